@@ -1,0 +1,17 @@
+// The emulation loop: instructions to display lines (318 cycles) and frames (262 lines).
+#pragma once
+#include <cstdint>
+
+constexpr uint16_t LINE_CYCLES = 318;
+constexpr uint16_t FRAME_LINES = 262;
+
+extern uint16_t line_cycles;
+extern uint16_t next_event;
+extern uint16_t line_count;
+
+// Runs until quit_requested is set.
+void emulation_loop();
+// One housekeeping point (the loop calls it whenever cycle_counter >= next_event).
+void loop_housekeeping();
+// The frame-end calls in their order: picture, movie frame, sound frame, queue clear.
+void frame_end();

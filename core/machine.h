@@ -1,0 +1,98 @@
+// The emulated console's storage: memory regions, the register file, the two page
+// tables through which the CPU sees its 16-bit logical space, MMU banking and the
+// optional banked RAM (BRAM) at the top of the physical ROM space.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// ---- Memory regions (allocated once by alloc_machine_memory, never resized) ----
+constexpr std::size_t PCX_BUF_SIZE = 800;
+constexpr std::size_t REG_FILE_SIZE = 128;
+constexpr std::size_t INTERNAL_RAM_SIZE = 4096;
+constexpr std::size_t EXTERNAL_RAM_SIZE = 8192;
+constexpr std::size_t EXTERNAL_ROM_SIZE = 0x200000;  // the whole 21-bit physical space
+constexpr std::size_t BRAM_SIZE = 16 * 8192;
+constexpr std::size_t BRAM_OTHER_SIZE = 16384;
+constexpr std::size_t VIDEO_RAM_SIZE = 16384;
+constexpr std::size_t DUMMY_MEM_SIZE = 4096;
+constexpr std::size_t SYMBOL_RECORD_SIZE = 20;  // SYMBOL_MEM holds symbol_capacity records
+
+extern uint8_t* PCX_BUF;
+extern uint8_t* REG_FILE;
+extern uint8_t* INTERNAL_RAM;
+extern uint8_t* EXTERNAL_RAM;
+extern uint8_t* EXTERNAL_ROM;
+extern uint8_t* BRAM;
+extern uint8_t* BRAM_OTHER;
+extern uint8_t* VIDEO_RAM;
+extern uint8_t* DUMMY_MEM;
+extern uint8_t* SYMBOL_MEM;
+extern uint32_t symbol_capacity;  // N records in SYMBOL_MEM ("NoOfSymbols")
+
+// reg_file is REG_FILE: the 128 I/O registers 00h-7Fh.
+extern uint8_t* reg_file;
+
+// Page tables: host pointer to offset 0 of each 4 KB logical page.
+extern uint8_t* read_pages[16];
+extern uint8_t* write_pages[16];
+
+// BRAM state.
+extern bool bram_enabled;
+extern uint8_t bram_bank;  // 0-15
+
+// Register display names: 128 fixed 10-byte NUL-padded strings.
+extern const char register_names[128][10];
+
+// Process-wide run state.
+extern bool quit_requested;
+extern bool debug_mode;
+extern bool emulation_running;
+
+// Allocates and fills every region in table order and builds the page tables.
+// A failed allocation prints "<NAME> Arg!\n" and sets quit_requested.
+void alloc_machine_memory();
+void free_machine_memory();
+// Re-sizes SYMBOL_MEM for n records (cleared); false when it cannot be allocated.
+bool resize_symbol_memory(uint32_t n);
+
+// MMU register write for MMU0 (n = 0) .. MMU4 (n = 4) with bank b.
+void mmu_write(int n, uint8_t b);
+void remap_bram();
+void check_bram_bank_write(uint16_t a, uint8_t v);
+
+// Logical -> physical for the MMU windows 1000h-9FFFh, -1 elsewhere.
+int32_t logical_to_physical(uint16_t a);
+uint8_t read_physical(uint32_t p);
+void write_physical(uint32_t p, uint8_t v);
+
+// ---- CPU data access through the page tables ----
+// Debugger hooks reached from the hot path; each is guarded by one cheap test.
+extern uint16_t breakpoint_count;  // number of breakpoints; 0 disables every test
+extern bool mbox_wrrom;            // "MBOXwrrom": stop on writes to ROM
+void check_mem_read_bp(uint16_t a, uint8_t v);
+void check_mem_write_bp(uint16_t a, uint8_t v);
+void debug_mbox(int kind, uint16_t a);
+
+inline uint8_t cpu_read(uint16_t a) {
+    uint8_t v = read_pages[a >> 12][a & 0x0FFF];
+    if (breakpoint_count) check_mem_read_bp(a, v);
+    return v;
+}
+
+inline void cpu_write(uint16_t a, uint8_t v) {
+    if (breakpoint_count) check_mem_write_bp(a, v);
+    uint8_t* page = write_pages[a >> 12];
+    page[a & 0x0FFF] = v;
+    if (bram_enabled) check_bram_bank_write(a, v);
+    if (mbox_wrrom && page == DUMMY_MEM) debug_mbox(0, a);
+}
+
+// Big-endian words: high byte at a, low byte at a + 1 (16-bit wrap).
+inline uint16_t cpu_read_word(uint16_t a) {
+    uint16_t hi = cpu_read(a);
+    return static_cast<uint16_t>((hi << 8) | cpu_read(static_cast<uint16_t>(a + 1)));
+}
+inline void cpu_write_word(uint16_t a, uint16_t w) {
+    cpu_write(a, static_cast<uint8_t>(w >> 8));
+    cpu_write(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(w));
+}

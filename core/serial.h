@@ -1,0 +1,13 @@
+// The console UART linked to a host COM port.
+#pragma once
+#include <cstdint>
+
+extern int link_port;   // 0 = no link, 1-4 = COM1-COM4
+extern bool link_open;
+
+// 153600 / (TM0D + 1), rounded down in two steps.
+uint32_t serial_baud_rate(uint8_t tm0d);
+void serial_open(int port);
+void serial_close();
+void serial_send();
+void serial_poll();

@@ -1,0 +1,48 @@
+// The console CPU: its state outside the register file, the instruction step, the
+// dispatch table, the flags of PS1, the stack and the working-register window.
+#pragma once
+#include <cstdint>
+
+#include "core/machine.h"
+#include "core/registers.h"
+
+extern uint16_t pc;
+extern uint16_t cycle_counter;  // cycles charged in the current display line
+extern uint8_t halt_state;      // 0 running, 1 HALT, 2 STOP
+extern uint8_t current_opcode;
+
+// PS1 flag bits.
+enum : uint8_t {
+    FLAG_C = 0x80, FLAG_Z = 0x40, FLAG_S = 0x20, FLAG_V = 0x10,
+    FLAG_D = 0x08, FLAG_H = 0x04, FLAG_BF = 0x02, FLAG_I = 0x01,
+};
+
+using OpcodeHandler = void (*)();
+extern const OpcodeHandler opcode_table[256];
+
+void cpu_step();
+// Requests interrupt source 15 and charges nothing: the fate of every illegal
+// opcode and illegal operand form.
+void illegal_instruction();
+
+// Instruction fetch: no breakpoint test, pc wraps at 16 bits.
+inline uint8_t fetch_byte() {
+    uint8_t v = read_pages[pc >> 12][pc & 0x0FFF];
+    pc = static_cast<uint16_t>(pc + 1);
+    return v;
+}
+inline uint16_t fetch_word() {
+    uint16_t hi = fetch_byte();
+    return static_cast<uint16_t>((hi << 8) | fetch_byte());
+}
+
+// Working register k (0-15) lives in internal RAM at ((PS0 & F8h) + k) & FFh.
+inline uint8_t& working_reg(unsigned k) {
+    return INTERNAL_RAM[((reg_file[PS0] & 0xF8u) + k) & 0xFFu];
+}
+
+// The stack: 16-bit SPH:SPL when SYS bit 6 is set, else SPL in internal RAM page 0.
+void stack_push(uint8_t v);
+uint8_t stack_pop();
+void stack_push_word(uint16_t w);
+uint16_t stack_pop_word();
