@@ -1,0 +1,11 @@
+// The host of the machine without a window: message boxes go to standard error and
+// are answered at once, the sound device is a virtual clock that never waits, and
+// every sample can be kept for a WAV file.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// Answer given to OK/Cancel and Yes/No boxes (OK boxes are always answered OK).
+extern int headless_box_answer;
+// When set, every frame's samples written to the sound device are appended here.
+extern std::vector<uint8_t>* headless_sound_capture;
