@@ -1,0 +1,34 @@
+// Brings the whole machine back to its start state before each test: fresh memory
+// regions, a machine reset, no breakpoints, no trace, a fake host with no history.
+// Owners of further global state add its reset to machine_fixture_reset().
+#pragma once
+#include <gtest/gtest.h>
+
+#include "core/machine.h"
+#include "core/startup.h"
+#include "debugger/breakpoints.h"
+#include "debugger/trace.h"
+#include "fake_host.h"
+
+inline void machine_fixture_reset() {
+    close_trace();
+    trace_options = 0;
+    breakpoint_count = 0;
+    break_flag = false;
+    run_permission = false;
+    mbox_wrrom = false;
+    mbox_illegalinst = false;
+    quit_requested = false;
+    debug_mode = false;
+    bram_enabled = false;
+    bram_bank = 0;
+    free_machine_memory();
+    alloc_machine_memory();
+    machine_reset();
+    fake_host_reset();
+}
+
+class MachineTest : public ::testing::Test {
+protected:
+    void SetUp() override { machine_fixture_reset(); }
+};
