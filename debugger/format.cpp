@@ -3,6 +3,7 @@
 #include <cstdio>
 
 bool hex_display = true;
+bool rf_labels = false;
 
 char* format_byte(char* out, unsigned v) {
     std::snprintf(out, 12, hex_display ? "%02Xh" : "%03u", v & 0xFFu);

@@ -9,3 +9,6 @@ extern bool hex_display;
 char* format_byte(char* out, unsigned v);
 char* format_word(char* out, unsigned v);
 char* format_long(char* out, unsigned v);
+
+// Register-file operands of the disassembly shown by name ("RFlabels").
+extern bool rf_labels;
