@@ -1,0 +1,187 @@
+// The flag rules of the console CPU and its sixteen branch conditions.
+// Every rule works on PS1 in reg_file directly (never through write_reg) and
+// leaves every flag it does not name, BF and I included, as it was.
+// Byte rules compute the result in at least 16 bits, word rules in 32 bits,
+// and hand back only the stored low 8 (16) bits.
+#pragma once
+#include <cstdint>
+
+#include "core/machine.h"
+#include "core/registers.h"
+#include "cpu/cpu.h"
+
+namespace flags_detail {
+// The flag bit f when cond holds, else 0.
+inline unsigned when(bool cond, unsigned f) { return cond ? f : 0u; }
+// Replaces the flags in `mask` with `value` (value only holds bits of mask).
+inline void set_flags(uint8_t mask, unsigned value) {
+    reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & ~mask) | value);
+}
+// Z and S of a byte result.
+inline unsigned zs8(unsigned r) {
+    return when((r & 0xFFu) == 0, FLAG_Z) | when(r & 0x80u, FLAG_S);
+}
+// C, Z, S, V of a byte subtraction r = a - b (- c), r taken modulo 10000h.
+inline unsigned sub8_czsv(unsigned a, unsigned b, unsigned r) {
+    return when((r >> 8) & 0xFFu, FLAG_C) | zs8(r) |
+           when(((a ^ r) & ~(b ^ r) & 0x80u), FLAG_V);
+}
+// C, Z, S, V of a word subtraction r = a - b (- c), r taken modulo 2^32.
+inline unsigned sub16_czsv(uint32_t a, uint32_t b, uint32_t r) {
+    return when((r >> 16) & 0xFFu, FLAG_C) | when((r & 0xFFFFu) == 0, FLAG_Z) |
+           when(r & 0x8000u, FLAG_S) | when(((a ^ r) & ~(b ^ r) & 0x8000u), FLAG_V);
+}
+constexpr uint8_t CZSVDH = FLAG_C | FLAG_Z | FLAG_S | FLAG_V | FLAG_D | FLAG_H;
+constexpr uint8_t CZSV = FLAG_C | FLAG_Z | FLAG_S | FLAG_V;
+constexpr uint8_t ZSV = FLAG_Z | FLAG_S | FLAG_V;
+}  // namespace flags_detail
+
+// The carry flag as 0 or 1, for ADC, SBC, ADCW, SBCW and the rotates.
+inline unsigned carry_bit() { return (reg_file[PS1] >> 7) & 1u; }
+
+// ---- Byte rules ----
+
+// ADD (carry_in 0) and ADC (carry_in = C): C, Z, S, V, H from the sum, D cleared.
+inline uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
+    using namespace flags_detail;
+    unsigned r = unsigned(a) + b + carry_in;
+    set_flags(CZSVDH, when(r > 0xFFu, FLAG_C) | zs8(r) |
+                          when((r ^ a) & ~(unsigned(a) ^ b) & 0x80u, FLAG_V) |
+                          when((a ^ b ^ r) & 0x10u, FLAG_H));
+    return static_cast<uint8_t>(r);
+}
+
+// SUB (borrow_in 0) and SBC (borrow_in = C): C is the borrow, D set.
+inline uint8_t sub8_flags(uint8_t a, uint8_t b, unsigned borrow_in = 0) {
+    using namespace flags_detail;
+    unsigned r = (unsigned(a) - b - borrow_in) & 0xFFFFu;
+    set_flags(CZSVDH, sub8_czsv(a, b, r) | FLAG_D | when((a ^ b ^ r) & 0x10u, FLAG_H));
+    return static_cast<uint8_t>(r);
+}
+
+// CMP: the flags of a - b without storing it; D and H are kept.
+inline void cmp8_flags(uint8_t a, uint8_t b) {
+    using namespace flags_detail;
+    unsigned r = (unsigned(a) - b) & 0xFFFFu;
+    set_flags(CZSV, sub8_czsv(a, b, r));
+}
+
+// AND, OR, XOR: takes the result; Z and S from it, V cleared, C kept.
+inline uint8_t logic8_flags(uint8_t r) {
+    using namespace flags_detail;
+    set_flags(ZSV, zs8(r));
+    return r;
+}
+
+// INC: C kept; V when 7Fh becomes 80h.
+inline uint8_t inc8_flags(uint8_t a) {
+    using namespace flags_detail;
+    uint8_t r = static_cast<uint8_t>(a + 1);
+    set_flags(ZSV, zs8(r) | when(((a ^ r) & ~a & 0x80u), FLAG_V));
+    return r;
+}
+
+// DEC: C kept; V when 80h becomes 7Fh.
+inline uint8_t dec8_flags(uint8_t a) {
+    using namespace flags_detail;
+    uint8_t r = static_cast<uint8_t>(a - 1);
+    set_flags(ZSV, zs8(r) | when(((a ^ r) & ~r & 0x80u), FLAG_V));
+    return r;
+}
+
+// ---- Word rules (H comes from bit 4 of the low bytes, as in the byte rules) ----
+
+// ADDW (carry_in 0) and ADCW (carry_in = C).
+inline uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
+    using namespace flags_detail;
+    uint32_t r = uint32_t(a) + b + carry_in;
+    set_flags(CZSVDH, when((r >> 16) & 0xFFu, FLAG_C) | when((r & 0xFFFFu) == 0, FLAG_Z) |
+                          when(r & 0x8000u, FLAG_S) |
+                          when((r ^ a) & ~(uint32_t(a) ^ b) & 0x8000u, FLAG_V) |
+                          when((a ^ b ^ r) & 0x10u, FLAG_H));
+    return static_cast<uint16_t>(r);
+}
+
+// SUBW (borrow_in 0) and SBCW (borrow_in = C): C is the borrow, D set.
+inline uint16_t sub16_flags(uint16_t a, uint16_t b, unsigned borrow_in = 0) {
+    using namespace flags_detail;
+    uint32_t r = uint32_t(a) - b - borrow_in;
+    set_flags(CZSVDH, sub16_czsv(a, b, r) | FLAG_D | when((a ^ b ^ r) & 0x10u, FLAG_H));
+    return static_cast<uint16_t>(r);
+}
+
+// CMPW: the flags of a - b without storing it; D and H are kept.
+inline void cmp16_flags(uint16_t a, uint16_t b) {
+    using namespace flags_detail;
+    set_flags(CZSV, sub16_czsv(a, b, uint32_t(a) - b));
+}
+
+// ANDW, ORW, XORW: takes the result; Z from it, V cleared, C and S kept.
+inline uint16_t logic16_flags(uint16_t r) {
+    using namespace flags_detail;
+    set_flags(FLAG_Z | FLAG_V, when(r == 0, FLAG_Z));
+    return r;
+}
+
+// INCW: C kept; V when 7FFFh becomes 8000h.
+inline uint16_t inc16_flags(uint16_t a) {
+    using namespace flags_detail;
+    uint16_t r = static_cast<uint16_t>(a + 1);
+    set_flags(ZSV, when(r == 0, FLAG_Z) | when(r & 0x8000u, FLAG_S) |
+                       when(((a ^ r) & ~a & 0x8000u), FLAG_V));
+    return r;
+}
+
+// DECW: C kept; V when 8000h becomes 7FFFh.
+inline uint16_t dec16_flags(uint16_t a) {
+    using namespace flags_detail;
+    uint16_t r = static_cast<uint16_t>(a - 1);
+    set_flags(ZSV, when(r == 0, FLAG_Z) | when(r & 0x8000u, FLAG_S) |
+                       when(((a ^ r) & ~r & 0x8000u), FLAG_V));
+    return r;
+}
+
+// ---- Branch conditions ----
+// C, Z, S and V are bits 7-4 of PS1, so PS1 >> 4 names one of 16 flag states;
+// bit n of branch_condition_masks[cc] tells whether condition cc holds in state n.
+namespace flags_detail {
+constexpr bool condition_holds(unsigned cc, unsigned state) {
+    const bool c = state & 8, z = state & 4, s = state & 2, v = state & 1;
+    const bool lt = s != v;
+    bool t = false;
+    switch (cc & 7) {
+        case 0: t = false; break;     // F / T
+        case 1: t = lt; break;        // LT / GE
+        case 2: t = z || lt; break;   // LE / GT
+        case 3: t = c || z; break;    // ULE / UGT
+        case 4: t = v; break;         // OV / NOV
+        case 5: t = s; break;         // MI / PL
+        case 6: t = z; break;         // Z / NZ
+        case 7: t = c; break;         // C / NC
+    }
+    return (cc & 8) ? !t : t;  // conditions 8-15 are the negations of 0-7
+}
+constexpr uint16_t condition_mask(unsigned cc) {
+    uint16_t m = 0;
+    for (unsigned state = 0; state < 16; ++state)
+        if (condition_holds(cc, state)) m = static_cast<uint16_t>(m | (1u << state));
+    return m;
+}
+}  // namespace flags_detail
+
+inline constexpr uint16_t branch_condition_masks[16] = {
+    flags_detail::condition_mask(0),  flags_detail::condition_mask(1),
+    flags_detail::condition_mask(2),  flags_detail::condition_mask(3),
+    flags_detail::condition_mask(4),  flags_detail::condition_mask(5),
+    flags_detail::condition_mask(6),  flags_detail::condition_mask(7),
+    flags_detail::condition_mask(8),  flags_detail::condition_mask(9),
+    flags_detail::condition_mask(10), flags_detail::condition_mask(11),
+    flags_detail::condition_mask(12), flags_detail::condition_mask(13),
+    flags_detail::condition_mask(14), flags_detail::condition_mask(15),
+};
+
+// True when branch condition cc (0-15: F LT LE ULE OV MI Z C T GE GT UGT NOV PL NZ NC)
+// holds for the current flags.
+inline bool branch_condition(unsigned cc) {
+    return (branch_condition_masks[cc & 15u] >> (reg_file[PS1] >> 4)) & 1u;
+}
