@@ -4,9 +4,14 @@
 #include <cstring>
 
 #include "core/host.h"
+#include "debugger/breakpoints.h"
 
 int headless_box_answer = ANSWER_CANCEL;
 std::vector<uint8_t>* headless_sound_capture = nullptr;
+void (*headless_on_frame)() = nullptr;
+void (*headless_on_stop)() = nullptr;
+std::string headless_last_caption;
+bool headless_quiet_boxes = false;
 
 namespace {
 std::vector<uint8_t> sound_buffer;
@@ -15,7 +20,8 @@ uint32_t virtual_position = 0;
 }  // namespace
 
 int host_message_box(const char* text, const char* caption, unsigned style) {
-    std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+    headless_last_caption = caption ? caption : "";
+    if (!headless_quiet_boxes) std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
     switch (style & BOX_BUTTONS) {
         case BOX_OKCANCEL: return headless_box_answer == ANSWER_OK ? ANSWER_OK : ANSWER_CANCEL;
         case BOX_YESNO: return headless_box_answer == ANSWER_YES ? ANSWER_YES : ANSWER_NO;
@@ -23,12 +29,20 @@ int host_message_box(const char* text, const char* caption, unsigned style) {
     }
 }
 
-bool host_pump_messages() { return false; }
+// A stop in the debugger ends a headless run. The machine is stopped when messages are
+// pumped with break_flag set and no permission to run: that pump answers with a quit.
+bool host_pump_messages() {
+    if (!break_flag || run_permission) return false;
+    if (headless_on_stop) headless_on_stop();
+    return true;
+}
 void host_size_main_window() {}
 void host_refresh_debug_windows() {}
 void host_open_breakpoint_window() {}
 void host_open_watch_window() {}
-void host_update_screen() {}
+void host_update_screen() {
+    if (headless_on_frame) headless_on_frame();
+}
 
 // The buffer holds 16 frame slots; every poll of the play position moves the virtual
 // cursor on by one slot, so the pacing loop never waits.
