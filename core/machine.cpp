@@ -1,20 +1,238 @@
-// Stub until the memory map is written.
+// The emulated console's storage: the memory regions, the page tables through which
+// the CPU sees its 16-bit logical space, MMU banking and the banked RAM (BRAM) that can
+// replace the top two banks of the physical space.
 #include "core/machine.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/registers.h"
+
 uint8_t *PCX_BUF, *REG_FILE, *INTERNAL_RAM, *EXTERNAL_RAM, *EXTERNAL_ROM, *BRAM, *BRAM_OTHER, *VIDEO_RAM,
     *DUMMY_MEM, *SYMBOL_MEM, *reg_file;
-uint32_t symbol_capacity;
+uint32_t symbol_capacity = 18000;
 uint8_t* read_pages[16];
 uint8_t* write_pages[16];
 bool bram_enabled;
 uint8_t bram_bank;
-const char register_names[128][10] = {};
 bool quit_requested, debug_mode, emulation_running;
-void alloc_machine_memory() {}
-void free_machine_memory() {}
-bool resize_symbol_memory(uint32_t) { return false; }
-void mmu_write(int, uint8_t) {}
-void remap_bram() {}
-void check_bram_bank_write(uint16_t, uint8_t) {}
-int32_t logical_to_physical(uint16_t) { return -1; }
-uint8_t read_physical(uint32_t) { return 0; }
-void write_physical(uint32_t, uint8_t) {}
+
+constexpr uint32_t BANK_SIZE = 8192;
+constexpr uint32_t PAGE_SIZE = 4096;
+constexpr uint32_t PHYSICAL_MASK = 0x1FFFFF;
+constexpr uint32_t BRAM_OTHER_BASE = 0x1FC000;  // bank FEh
+constexpr uint32_t BRAM_BASE = 0x1FE000;        // bank FFh
+constexpr uint32_t BRAM_BANK_REGISTER = 0x1FC009;
+
+const char register_names[128][10] = {
+    // 00h-0Fh: working registers
+    "R00", "R01", "R02", "R03", "R04", "R05", "R06", "R07",
+    "R08", "R09", "R10", "R11", "R12", "R13", "R14", "R15",
+    // 10h-1Fh
+    "IE0", "IE1", "IR0", "IR1", "P0", "P1", "P2", "P3",
+    "", "SYS", "CKC", "", "SPH", "SPL", "PS0", "PS1",
+    // 20h-2Fh
+    "P0C", "P1C", "P2C", "P3C", "MMU0", "MMU1", "MMU2", "MMU3",
+    "MMU4", "", "", "UARTT", "UARTR", "UARTS", "UARTC", "",
+    // 30h-3Fh
+    "LCC", "LCH", "LCV", "", "DMC", "DMX1", "DMY1", "DMDX",
+    "DMDY", "DMX2", "DMY2", "DMPL", "DMBR", "DMVP", "", "",
+    // 40h-4Fh
+    "SGC", "", "SG0L", "", "SG1L", "", "SG0TH", "SG0TL",
+    "SG1TH", "SG1TL", "SG2L", "", "SG2TH", "SG2TL", "SGDA", "",
+    // 50h-5Fh
+    "TM0C", "TM0D", "TM1C", "TM1D", "CLKT", "", "", "",
+    "", "", "", "", "", "", "WDT", "WDTC",
+    // 60h-6Fh
+    "SG0W0", "SG0W1", "SG0W2", "SG0W3", "SG0W4", "SG0W5", "SG0W6", "SG0W7",
+    "SG0W8", "SG0W9", "SG0W10", "SG0W11", "SG0W12", "SG0W13", "SG0W14", "SG0W15",
+    // 70h-7Fh
+    "SG1W0", "SG1W1", "SG1W2", "SG1W3", "SG1W4", "SG1W5", "SG1W6", "SG1W7",
+    "SG1W8", "SG1W9", "SG1W10", "SG1W11", "SG1W12", "SG1W13", "SG1W14", "SG1W15",
+};
+
+namespace {
+
+struct Region {
+    const char* name;
+    uint8_t** memory;
+    std::size_t size;
+    int fill;  // byte value, or -1 for BRAM's per-bank pattern
+};
+
+// Allocation order and initial contents of every region. SYMBOL_MEM's size follows
+// symbol_capacity and is handled beside the table.
+const Region regions[] = {
+    {"PCX_BUF", &PCX_BUF, PCX_BUF_SIZE, 0x00},
+    {"REG_FILE", &REG_FILE, REG_FILE_SIZE, 0x00},
+    {"INTERNAL_RAM", &INTERNAL_RAM, INTERNAL_RAM_SIZE, 0x00},
+    {"EXTERNAL_RAM", &EXTERNAL_RAM, EXTERNAL_RAM_SIZE, 0x00},
+    {"EXTERNAL_ROM", &EXTERNAL_ROM, EXTERNAL_ROM_SIZE, 0xFF},
+    {"BRAM", &BRAM, BRAM_SIZE, -1},
+    {"BRAM_OTHER", &BRAM_OTHER, BRAM_OTHER_SIZE, 0x78},
+    {"VIDEO_RAM", &VIDEO_RAM, VIDEO_RAM_SIZE, 0x00},
+    {"DUMMY_MEM", &DUMMY_MEM, DUMMY_MEM_SIZE, 0x00},
+};
+
+// Bytes for n symbol records, or 0 when that does not fit a size_t.
+bool symbol_bytes(uint32_t n, std::size_t* bytes) {
+    if (n > SIZE_MAX / SYMBOL_RECORD_SIZE) return false;
+    *bytes = static_cast<std::size_t>(n) * SYMBOL_RECORD_SIZE;
+    return true;
+}
+
+uint8_t* allocate_cleared(std::size_t size) {
+    uint8_t* p = new (std::nothrow) uint8_t[size > 0 ? size : 1];
+    if (p) std::memset(p, 0, size > 0 ? size : 1);
+    return p;
+}
+
+bool points_into(const uint8_t* p, const uint8_t* base, std::size_t size) {
+    if (!base) return false;
+    auto a = reinterpret_cast<std::uintptr_t>(p);
+    auto b = reinterpret_cast<std::uintptr_t>(base);
+    return a >= b && a < b + size;
+}
+
+bool machine_memory_present() {
+    for (const Region& r : regions)
+        if (!*r.memory) return false;
+    return true;
+}
+
+// Page tables as a reset leaves them: every window on bank 0, ROM writes to DUMMY_MEM.
+void build_page_tables() {
+    if (!machine_memory_present()) {
+        for (int i = 0; i < 16; ++i) read_pages[i] = write_pages[i] = nullptr;
+        return;
+    }
+    read_pages[0] = write_pages[0] = INTERNAL_RAM;
+    for (int n = 0; n <= 4; ++n) mmu_write(n, 0);
+    for (int i = 10; i <= 13; ++i) read_pages[i] = write_pages[i] = DUMMY_MEM;
+    read_pages[14] = write_pages[14] = EXTERNAL_RAM;
+    read_pages[15] = write_pages[15] = EXTERNAL_RAM + PAGE_SIZE;
+}
+
+}  // namespace
+
+void alloc_machine_memory() {
+    free_machine_memory();
+    for (const Region& r : regions) {
+        uint8_t* p = new (std::nothrow) uint8_t[r.size];
+        if (!p) {
+            std::printf("%s Arg!\n", r.name);
+            quit_requested = true;
+            continue;
+        }
+        if (r.fill >= 0) {
+            std::memset(p, r.fill, r.size);
+        } else {
+            for (std::size_t k = 0; k < r.size / BANK_SIZE; ++k) std::memset(p + k * BANK_SIZE, int(k), BANK_SIZE);
+        }
+        *r.memory = p;
+    }
+    std::size_t bytes = 0;
+    SYMBOL_MEM = symbol_bytes(symbol_capacity, &bytes) ? allocate_cleared(bytes) : nullptr;
+    if (!SYMBOL_MEM) {
+        std::printf("SYMBOL_MEM Arg!\n");
+        quit_requested = true;
+    }
+    reg_file = REG_FILE;
+    build_page_tables();
+}
+
+void free_machine_memory() {
+    for (const Region& r : regions) {
+        delete[] *r.memory;
+        *r.memory = nullptr;
+    }
+    delete[] SYMBOL_MEM;
+    SYMBOL_MEM = nullptr;
+    reg_file = nullptr;
+    for (int i = 0; i < 16; ++i) read_pages[i] = write_pages[i] = nullptr;
+}
+
+bool machine_memory_ready() { return machine_memory_present(); }
+
+bool resize_symbol_memory(uint32_t n) {
+    std::size_t bytes = 0;
+    if (!symbol_bytes(n, &bytes)) return false;
+    uint8_t* p = allocate_cleared(bytes);
+    if (!p) return false;  // the old table stays usable
+    delete[] SYMBOL_MEM;
+    SYMBOL_MEM = p;
+    symbol_capacity = n;
+    return true;
+}
+
+void mmu_write(int n, uint8_t b) {
+    if (!EXTERNAL_ROM || n < 0 || n > 4) return;
+    uint8_t* bank = EXTERNAL_ROM + static_cast<uint32_t>(b) * BANK_SIZE;
+    if (n == 0) {
+        // MMU0 maps only the upper half of its bank, into page 1; BRAM never shows there.
+        read_pages[1] = bank + PAGE_SIZE;
+        write_pages[1] = DUMMY_MEM;
+        return;
+    }
+    read_pages[2 * n] = bank;
+    read_pages[2 * n + 1] = bank + PAGE_SIZE;
+    write_pages[2 * n] = write_pages[2 * n + 1] = DUMMY_MEM;
+    if (bram_enabled) remap_bram();
+}
+
+void remap_bram() {
+    if (!EXTERNAL_ROM || !BRAM || !BRAM_OTHER) return;
+    uint8_t* const bank_fe = EXTERNAL_ROM + BRAM_OTHER_BASE;
+    uint8_t* const bank_ff = EXTERNAL_ROM + BRAM_BASE;
+    uint8_t* const current = BRAM + static_cast<uint32_t>(bram_bank & 0x0F) * BANK_SIZE;
+    for (int k = 0; k < 8; ++k) {
+        uint8_t*& even = read_pages[2 * k];
+        if (even == bank_fe) {
+            read_pages[2 * k] = write_pages[2 * k] = BRAM_OTHER;
+            read_pages[2 * k + 1] = write_pages[2 * k + 1] = BRAM_OTHER + PAGE_SIZE;
+        }
+        if (even == bank_ff || points_into(even, BRAM, BRAM_SIZE)) {
+            read_pages[2 * k] = write_pages[2 * k] = current;
+            read_pages[2 * k + 1] = write_pages[2 * k + 1] = current + PAGE_SIZE;
+        }
+    }
+}
+
+static void select_bram_bank(uint8_t v) {
+    bram_bank = v & 0x0F;
+    remap_bram();
+}
+
+void check_bram_bank_write(uint16_t a, uint8_t v) {
+    // The bank register is byte 9 of bank FEh, seen through any window that shows it.
+    if (BRAM_OTHER && write_pages[a >> 12] == BRAM_OTHER && (a & 0x0FFF) == 9) select_bram_bank(v);
+}
+
+int32_t logical_to_physical(uint16_t a) {
+    if (a < 0x1000 || a >= 0xA000 || !reg_file) return -1;
+    // 1000h-1FFFh is MMU0, then one MMU register per 8 KB window.
+    uint8_t mmu = static_cast<uint8_t>(MMU0 + (a >> 13));
+    return static_cast<int32_t>(reg_file[mmu]) * int32_t(BANK_SIZE) + (a & 0x1FFF);
+}
+
+// The byte that physical address p selects, with BRAM replacing banks FEh and FFh.
+static uint8_t* physical_byte(uint32_t p) {
+    p &= PHYSICAL_MASK;
+    if (p < BRAM_OTHER_BASE || !bram_enabled) return EXTERNAL_ROM ? EXTERNAL_ROM + p : nullptr;
+    if (p < BRAM_BASE) return BRAM_OTHER ? BRAM_OTHER + (p & 0x1FFF) : nullptr;
+    return BRAM ? BRAM + static_cast<uint32_t>(bram_bank & 0x0F) * BANK_SIZE + (p & 0x1FFF) : nullptr;
+}
+
+uint8_t read_physical(uint32_t p) {
+    const uint8_t* b = physical_byte(p);
+    return b ? *b : 0xFF;
+}
+
+void write_physical(uint32_t p, uint8_t v) {
+    uint8_t* b = physical_byte(p);
+    if (!b) return;
+    *b = v;
+    if (bram_enabled && (p & PHYSICAL_MASK) == BRAM_BANK_REGISTER) select_bram_bank(v);
+}

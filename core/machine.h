@@ -52,6 +52,8 @@ extern bool emulation_running;
 // A failed allocation prints "<NAME> Arg!\n" and sets quit_requested.
 void alloc_machine_memory();
 void free_machine_memory();
+// True while every region is allocated (start-up skips the reset when one is missing).
+bool machine_memory_ready();
 // Re-sizes SYMBOL_MEM for n records (cleared); false when it cannot be allocated.
 bool resize_symbol_memory(uint32_t n);
 
