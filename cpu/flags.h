@@ -24,12 +24,12 @@ inline unsigned zs8(unsigned r) {
 // C, Z, S, V of a byte subtraction r = a - b (- c), r taken modulo 10000h.
 inline unsigned sub8_czsv(unsigned a, unsigned b, unsigned r) {
     return when((r >> 8) & 0xFFu, FLAG_C) | zs8(r) |
-           when(((a ^ r) & ~(b ^ r) & 0x80u), FLAG_V);
+           when((a ^ r) & ~(b ^ r) & 0x80u, FLAG_V);
 }
 // C, Z, S, V of a word subtraction r = a - b (- c), r taken modulo 2^32.
 inline unsigned sub16_czsv(uint32_t a, uint32_t b, uint32_t r) {
     return when((r >> 16) & 0xFFu, FLAG_C) | when((r & 0xFFFFu) == 0, FLAG_Z) |
-           when(r & 0x8000u, FLAG_S) | when(((a ^ r) & ~(b ^ r) & 0x8000u), FLAG_V);
+           when(r & 0x8000u, FLAG_S) | when((a ^ r) & ~(b ^ r) & 0x8000u, FLAG_V);
 }
 constexpr uint8_t CZSVDH = FLAG_C | FLAG_Z | FLAG_S | FLAG_V | FLAG_D | FLAG_H;
 constexpr uint8_t CZSV = FLAG_C | FLAG_Z | FLAG_S | FLAG_V;
@@ -77,7 +77,7 @@ inline uint8_t logic8_flags(uint8_t r) {
 inline uint8_t inc8_flags(uint8_t a) {
     using namespace flags_detail;
     uint8_t r = static_cast<uint8_t>(a + 1);
-    set_flags(ZSV, zs8(r) | when(((a ^ r) & ~a & 0x80u), FLAG_V));
+    set_flags(ZSV, zs8(r) | when((a ^ r) & ~a & 0x80u, FLAG_V));
     return r;
 }
 
@@ -85,7 +85,7 @@ inline uint8_t inc8_flags(uint8_t a) {
 inline uint8_t dec8_flags(uint8_t a) {
     using namespace flags_detail;
     uint8_t r = static_cast<uint8_t>(a - 1);
-    set_flags(ZSV, zs8(r) | when(((a ^ r) & ~r & 0x80u), FLAG_V));
+    set_flags(ZSV, zs8(r) | when((a ^ r) & ~r & 0x80u, FLAG_V));
     return r;
 }
 
@@ -128,7 +128,7 @@ inline uint16_t inc16_flags(uint16_t a) {
     using namespace flags_detail;
     uint16_t r = static_cast<uint16_t>(a + 1);
     set_flags(ZSV, when(r == 0, FLAG_Z) | when(r & 0x8000u, FLAG_S) |
-                       when(((a ^ r) & ~a & 0x8000u), FLAG_V));
+                       when((a ^ r) & ~a & 0x8000u, FLAG_V));
     return r;
 }
 
@@ -137,8 +137,40 @@ inline uint16_t dec16_flags(uint16_t a) {
     using namespace flags_detail;
     uint16_t r = static_cast<uint16_t>(a - 1);
     set_flags(ZSV, when(r == 0, FLAG_Z) | when(r & 0x8000u, FLAG_S) |
-                       when(((a ^ r) & ~r & 0x8000u), FLAG_V));
+                       when((a ^ r) & ~r & 0x8000u, FLAG_V));
     return r;
+}
+
+// ---- The eight two-operand operations, selected by opcode & 7 ----
+// 0 CMP, 1 ADD, 2 SUB, 3 ADC, 4 SBC, 5 AND, 6 OR, 7 XOR. Each sets the flags and returns
+// the value to store; CMP stores nothing (alu_stores), so it returns a unchanged.
+inline constexpr bool alu_stores(unsigned op) { return (op & 7u) != 0; }
+
+inline uint8_t alu8(unsigned op, uint8_t a, uint8_t b) {
+    switch (op & 7u) {
+        case 0: cmp8_flags(a, b); return a;
+        case 1: return add8_flags(a, b);
+        case 2: return sub8_flags(a, b);
+        case 3: return add8_flags(a, b, carry_bit());
+        case 4: return sub8_flags(a, b, carry_bit());
+        case 5: return logic8_flags(static_cast<uint8_t>(a & b));
+        case 6: return logic8_flags(static_cast<uint8_t>(a | b));
+        default: return logic8_flags(static_cast<uint8_t>(a ^ b));
+    }
+}
+
+// The word forms CMPW ADDW SUBW ADCW SBCW ANDW ORW XORW, in the same order.
+inline uint16_t alu16(unsigned op, uint16_t a, uint16_t b) {
+    switch (op & 7u) {
+        case 0: cmp16_flags(a, b); return a;
+        case 1: return add16_flags(a, b);
+        case 2: return sub16_flags(a, b);
+        case 3: return add16_flags(a, b, carry_bit());
+        case 4: return sub16_flags(a, b, carry_bit());
+        case 5: return logic16_flags(static_cast<uint16_t>(a & b));
+        case 6: return logic16_flags(static_cast<uint16_t>(a | b));
+        default: return logic16_flags(static_cast<uint16_t>(a ^ b));
+    }
 }
 
 // ---- Branch conditions ----
