@@ -1,5 +1,182 @@
-// Stub until the DMA blitter is written.
+// The DMA blitter. Each memory is a stack of lines of 2-bit pixels, four to a byte,
+// bits 7-6 first; in VIDEO_RAM a blitter line is a picture column, so X runs down the
+// screen and Y across it. A transfer copies a w x h rectangle line by line: the source
+// line is expanded to one byte per pixel, mapped through the shade map and packed into
+// the destination line, whose pixels outside the rectangle keep their values.
+//
+// Every access stays inside its region whatever the registers say: a source byte that
+// lies outside its region (mirrored reads before the first line, look-ahead past the
+// last one, a VRAM image larger than a page) reads as 00h, and a destination byte
+// outside its region (VRAM -> EXT RAM beyond line 127, page 1 at 200 x 200) is dropped.
 #include "video/dma.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/machine.h"
+#include "core/registers.h"
+#include "debugger/format.h"
+#include "debugger/trace.h"
+#include "video/lcd.h"
+
 uint8_t dma_palette[4];
-void dma_set_palette(uint8_t) {}
-void dma_transfer() {}
+
+namespace {
+
+constexpr UnpackTable build_unpack(bool reversed) {
+    UnpackTable t{};
+    for (int v = 0; v < 256; ++v)
+        for (int i = 0; i < 4; ++i) t[v][reversed ? 3 - i : i] = static_cast<uint8_t>((v >> (6 - 2 * i)) & 3);
+    return t;
+}
+
+const char* const kind_names[4] = {"VRAM->VRAM", "ROM->VRAM", "EXT RAM->VRAM", "VRAM->EXT RAM"};
+
+// One memory seen as lines: line y starts at region offset origin + y * stride; the
+// source line counter wraps after `wrap` lines; size bounds every access to the region.
+struct Image {
+    uint8_t* base;
+    int32_t size;
+    int32_t origin;
+    int32_t stride;
+    int32_t wrap;
+};
+
+Image vram_image(unsigned page) {
+    return {VIDEO_RAM, static_cast<int32_t>(VIDEO_RAM_SIZE), static_cast<int32_t>(page * VIDEO_PAGE_SIZE),
+            lcd_height / 4, lcd_width};
+}
+
+Image ext_ram_image() { return {EXTERNAL_RAM, static_cast<int32_t>(EXTERNAL_RAM_SIZE), 0, 64, 128}; }
+
+// ROM bank b as 256 lines of 64 bytes; while BRAM is on, banks 126 and 127 are
+// BRAM_OTHER and the selected BRAM bank.
+Image rom_image(unsigned b) {
+    if (bram_enabled && b == 126) return {BRAM_OTHER, static_cast<int32_t>(BRAM_OTHER_SIZE), 0, 64, 256};
+    if (bram_enabled && b == 127)
+        return {BRAM, static_cast<int32_t>(BRAM_SIZE), static_cast<int32_t>(bram_bank) * 8192, 64, 256};
+    return {EXTERNAL_ROM, static_cast<int32_t>(EXTERNAL_ROM_SIZE), static_cast<int32_t>(b) * 16384, 64, 256};
+}
+
+// A line holds at most 256 pixels; its expansion reads w / 4 + 2 bytes.
+constexpr int MAX_LINE_BYTES = 256 / 4 + 2;
+constexpr int MAX_LINE_PIXELS = 4 * MAX_LINE_BYTES;
+
+// Reads count bytes going up (step 1) or down (step -1) from region offset at; a byte
+// outside the region reads as 00h.
+void fetch_bytes(const Image& img, int32_t at, int step, int count, uint8_t* out) {
+    const int32_t low = step > 0 ? at : at - (count - 1);
+    const int32_t high = step > 0 ? at + (count - 1) : at;
+    if (low >= 0 && high < img.size) {
+        for (int k = 0; k < count; ++k) out[k] = img.base[at + k * step];
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int32_t a = at + k * step;
+        out[k] = (a >= 0 && a < img.size) ? img.base[a] : 0;
+    }
+}
+
+}  // namespace
+
+// Declared extern in the header, so these constants have external linkage.
+constexpr UnpackTable unpack_table = build_unpack(false);
+constexpr UnpackTable unpack_reversed_table = build_unpack(true);
+
+void dma_set_palette(uint8_t dmpl) {
+    for (int v = 0; v < 4; ++v) dma_palette[v] = (dmpl >> (2 * v)) & 3;
+}
+
+char* dma_trace_text(char* out, std::size_t size) {
+    const uint8_t dmc = reg_file[DMC];
+    char n[9][12];
+    std::snprintf(out, size, "DMA: %s (%c%c%c) Src:%s,%s->Dst:%s,%s Size:%s,%s DMPL:%s DMBR:%s DMVP:%s",
+                  kind_names[(dmc >> 1) & 3], (dmc & 0x08) ? 'X' : '.', (dmc & 0x10) ? 'Y' : '.',
+                  (dmc & 0x01) ? 'O' : 'C', format_byte(n[0], reg_file[DMX1]), format_byte(n[1], reg_file[DMY1]),
+                  format_byte(n[2], reg_file[DMX2]), format_byte(n[3], reg_file[DMY2]),
+                  format_byte(n[4], reg_file[DMDX] + 1u), format_byte(n[5], reg_file[DMDY] + 1u),
+                  format_byte(n[6], reg_file[DMPL]), format_byte(n[7], reg_file[DMBR]),
+                  format_byte(n[8], reg_file[DMVP]));
+    return out;
+}
+
+void dma_transfer() {
+    if (tracing(TRACE_DMA)) {
+        char line[128];
+        trace_write(dma_trace_text(line, sizeof line));
+    }
+
+    const uint8_t dmc = reg_file[DMC];
+    const unsigned kind = (dmc >> 1) & 3;
+    const int H = lcd_height, W = lcd_width;
+    const int x1 = reg_file[DMX1], y1 = reg_file[DMY1];
+    const int x2 = reg_file[DMX2], y2 = reg_file[DMY2];
+    int w = reg_file[DMDX] + 1, h = reg_file[DMDY] + 1;
+
+    // A start outside the picture refuses the transfer; the rectangle is clipped to the
+    // destination (the picture, or the 256 x 256 pixel space of external RAM).
+    int right = H, bottom = W;
+    if (kind == 0 || kind == 3) {
+        if (x1 >= H || y1 >= W) return;
+    }
+    if (kind == 3) {
+        right = bottom = 256;
+    } else if (x2 >= H || y2 >= W) {
+        return;
+    }
+    if (x2 + w > right) w = right - x2;
+    if (y2 + h > bottom) h = bottom - y2;
+
+    const Image src = kind == 1 ? rom_image(reg_file[DMBR] & 0x7F)
+                    : kind == 2 ? ext_ram_image()
+                                : vram_image(reg_file[DMVP] & 1);
+    const Image dst = kind == 3 ? ext_ram_image() : vram_image((reg_file[DMVP] >> 1) & 1);
+
+    const bool mirror_x = dmc & 0x08, mirror_y = dmc & 0x10;
+    // Write mask per unmapped source shade: transparent mode never writes shade 0.
+    const uint8_t write_bits[4] = {static_cast<uint8_t>((dmc & 0x01) ? 3 : 0), 3, 3, 3};
+    const UnpackTable& expand = mirror_x ? unpack_reversed_table : unpack_table;
+    const int fetch_count = w / 4 + 2;
+    // Buffer position of source pixel DMX1; position first + i holds DMX1 + i (DMX1 - i mirrored).
+    const int first = mirror_x ? 3 - (x1 & 3) : (x1 & 3);
+    const int phase = x2 & 3;                      // destination pixel phase of DMX2
+    const int dst_bytes = (phase + w + 3) / 4;     // partial first byte, whole bytes, partial last
+
+    uint8_t raw[MAX_LINE_BYTES];
+    uint8_t pixels[MAX_LINE_PIXELS];
+    // Destination-aligned: mapped shade and write bits of destination pixel 4 * (DMX2 / 4) + k.
+    // Positions outside the rectangle keep write bits 0, so their pixels are kept.
+    uint8_t value[MAX_LINE_PIXELS] = {};
+    uint8_t put[MAX_LINE_PIXELS] = {};
+
+    int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
+    int32_t dst_line = dst.origin + (kind == 3 ? (y2 & 0x7F) : y2) * dst.stride + x2 / 4;
+
+    for (int line = 0; line < h; ++line) {
+        fetch_bytes(src, src.origin + counter * src.stride + x1 / 4, mirror_x ? -1 : 1, fetch_count, raw);
+        for (int k = 0; k < fetch_count; ++k) std::memcpy(pixels + 4 * k, expand[raw[k]].data(), 4);
+        for (int i = 0; i < w; ++i) {
+            const uint8_t s = pixels[first + i];
+            value[phase + i] = dma_palette[s];
+            put[phase + i] = write_bits[s];
+        }
+
+        for (int b = 0; b < dst_bytes; ++b) {
+            const int32_t at = dst_line + b;
+            if (at < 0 || at >= dst.size) continue;
+            const uint8_t* v = value + 4 * b;
+            const uint8_t* p = put + 4 * b;
+            const uint8_t bits = static_cast<uint8_t>(v[0] << 6 | v[1] << 4 | v[2] << 2 | v[3]);
+            const uint8_t mask = static_cast<uint8_t>(p[0] << 6 | p[1] << 4 | p[2] << 2 | p[3]);
+            uint8_t& d = dst.base[at];
+            d = mask == 0xFF ? bits : static_cast<uint8_t>((d & ~mask) | (bits & mask));
+        }
+
+        dst_line += dst.stride;  // the destination always goes to increasing Y
+        if (!mirror_y) {
+            if (++counter == src.wrap) counter = 0;
+        } else {
+            counter = counter == 0 ? src.wrap - 1 : counter - 1;
+        }
+    }
+}
