@@ -10,26 +10,27 @@
 #include "core/registers.h"
 #include "cpu/cpu.h"
 
-namespace flags_detail {
 // The flag bit f when cond holds, else 0.
-inline unsigned when(bool cond, unsigned f) { return cond ? f : 0u; }
+inline unsigned flag_if(bool cond, unsigned f) { return cond ? f : 0u; }
+
+namespace flags_detail {
 // Replaces the flags in `mask` with `value` (value only holds bits of mask).
 inline void set_flags(uint8_t mask, unsigned value) {
     reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & ~mask) | value);
 }
 // Z and S of a byte result.
 inline unsigned zs8(unsigned r) {
-    return when((r & 0xFFu) == 0, FLAG_Z) | when(r & 0x80u, FLAG_S);
+    return flag_if((r & 0xFFu) == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S);
 }
 // C, Z, S, V of a byte subtraction r = a - b (- c), r taken modulo 10000h.
 inline unsigned sub8_czsv(unsigned a, unsigned b, unsigned r) {
-    return when((r >> 8) & 0xFFu, FLAG_C) | zs8(r) |
-           when((a ^ r) & ~(b ^ r) & 0x80u, FLAG_V);
+    return flag_if((r >> 8) & 0xFFu, FLAG_C) | zs8(r) |
+           flag_if((a ^ r) & ~(b ^ r) & 0x80u, FLAG_V);
 }
 // C, Z, S, V of a word subtraction r = a - b (- c), r taken modulo 2^32.
 inline unsigned sub16_czsv(uint32_t a, uint32_t b, uint32_t r) {
-    return when((r >> 16) & 0xFFu, FLAG_C) | when((r & 0xFFFFu) == 0, FLAG_Z) |
-           when(r & 0x8000u, FLAG_S) | when((a ^ r) & ~(b ^ r) & 0x8000u, FLAG_V);
+    return flag_if((r >> 16) & 0xFFu, FLAG_C) | flag_if((r & 0xFFFFu) == 0, FLAG_Z) |
+           flag_if(r & 0x8000u, FLAG_S) | flag_if((a ^ r) & ~(b ^ r) & 0x8000u, FLAG_V);
 }
 constexpr uint8_t CZSVDH = FLAG_C | FLAG_Z | FLAG_S | FLAG_V | FLAG_D | FLAG_H;
 constexpr uint8_t CZSV = FLAG_C | FLAG_Z | FLAG_S | FLAG_V;
@@ -45,9 +46,9 @@ inline unsigned carry_bit() { return (reg_file[PS1] >> 7) & 1u; }
 inline uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
     unsigned r = unsigned(a) + b + carry_in;
-    set_flags(CZSVDH, when(r > 0xFFu, FLAG_C) | zs8(r) |
-                          when((r ^ a) & ~(unsigned(a) ^ b) & 0x80u, FLAG_V) |
-                          when((a ^ b ^ r) & 0x10u, FLAG_H));
+    set_flags(CZSVDH, flag_if(r > 0xFFu, FLAG_C) | zs8(r) |
+                          flag_if((r ^ a) & ~(unsigned(a) ^ b) & 0x80u, FLAG_V) |
+                          flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
     return static_cast<uint8_t>(r);
 }
 
@@ -55,7 +56,7 @@ inline uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
 inline uint8_t sub8_flags(uint8_t a, uint8_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
     unsigned r = (unsigned(a) - b - borrow_in) & 0xFFFFu;
-    set_flags(CZSVDH, sub8_czsv(a, b, r) | FLAG_D | when((a ^ b ^ r) & 0x10u, FLAG_H));
+    set_flags(CZSVDH, sub8_czsv(a, b, r) | FLAG_D | flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
     return static_cast<uint8_t>(r);
 }
 
@@ -77,7 +78,7 @@ inline uint8_t logic8_flags(uint8_t r) {
 inline uint8_t inc8_flags(uint8_t a) {
     using namespace flags_detail;
     uint8_t r = static_cast<uint8_t>(a + 1);
-    set_flags(ZSV, zs8(r) | when((a ^ r) & ~a & 0x80u, FLAG_V));
+    set_flags(ZSV, zs8(r) | flag_if((a ^ r) & ~a & 0x80u, FLAG_V));
     return r;
 }
 
@@ -85,7 +86,7 @@ inline uint8_t inc8_flags(uint8_t a) {
 inline uint8_t dec8_flags(uint8_t a) {
     using namespace flags_detail;
     uint8_t r = static_cast<uint8_t>(a - 1);
-    set_flags(ZSV, zs8(r) | when((a ^ r) & ~r & 0x80u, FLAG_V));
+    set_flags(ZSV, zs8(r) | flag_if((a ^ r) & ~r & 0x80u, FLAG_V));
     return r;
 }
 
@@ -95,10 +96,10 @@ inline uint8_t dec8_flags(uint8_t a) {
 inline uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
     uint32_t r = uint32_t(a) + b + carry_in;
-    set_flags(CZSVDH, when((r >> 16) & 0xFFu, FLAG_C) | when((r & 0xFFFFu) == 0, FLAG_Z) |
-                          when(r & 0x8000u, FLAG_S) |
-                          when((r ^ a) & ~(uint32_t(a) ^ b) & 0x8000u, FLAG_V) |
-                          when((a ^ b ^ r) & 0x10u, FLAG_H));
+    set_flags(CZSVDH, flag_if((r >> 16) & 0xFFu, FLAG_C) | flag_if((r & 0xFFFFu) == 0, FLAG_Z) |
+                          flag_if(r & 0x8000u, FLAG_S) |
+                          flag_if((r ^ a) & ~(uint32_t(a) ^ b) & 0x8000u, FLAG_V) |
+                          flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
     return static_cast<uint16_t>(r);
 }
 
@@ -106,7 +107,7 @@ inline uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
 inline uint16_t sub16_flags(uint16_t a, uint16_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
     uint32_t r = uint32_t(a) - b - borrow_in;
-    set_flags(CZSVDH, sub16_czsv(a, b, r) | FLAG_D | when((a ^ b ^ r) & 0x10u, FLAG_H));
+    set_flags(CZSVDH, sub16_czsv(a, b, r) | FLAG_D | flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
     return static_cast<uint16_t>(r);
 }
 
@@ -119,7 +120,7 @@ inline void cmp16_flags(uint16_t a, uint16_t b) {
 // ANDW, ORW, XORW: takes the result; Z from it, V cleared, C and S kept.
 inline uint16_t logic16_flags(uint16_t r) {
     using namespace flags_detail;
-    set_flags(FLAG_Z | FLAG_V, when(r == 0, FLAG_Z));
+    set_flags(FLAG_Z | FLAG_V, flag_if(r == 0, FLAG_Z));
     return r;
 }
 
@@ -127,8 +128,8 @@ inline uint16_t logic16_flags(uint16_t r) {
 inline uint16_t inc16_flags(uint16_t a) {
     using namespace flags_detail;
     uint16_t r = static_cast<uint16_t>(a + 1);
-    set_flags(ZSV, when(r == 0, FLAG_Z) | when(r & 0x8000u, FLAG_S) |
-                       when((a ^ r) & ~a & 0x8000u, FLAG_V));
+    set_flags(ZSV, flag_if(r == 0, FLAG_Z) | flag_if(r & 0x8000u, FLAG_S) |
+                       flag_if((a ^ r) & ~a & 0x8000u, FLAG_V));
     return r;
 }
 
@@ -136,8 +137,8 @@ inline uint16_t inc16_flags(uint16_t a) {
 inline uint16_t dec16_flags(uint16_t a) {
     using namespace flags_detail;
     uint16_t r = static_cast<uint16_t>(a - 1);
-    set_flags(ZSV, when(r == 0, FLAG_Z) | when(r & 0x8000u, FLAG_S) |
-                       when((a ^ r) & ~r & 0x8000u, FLAG_V));
+    set_flags(ZSV, flag_if(r == 0, FLAG_Z) | flag_if(r & 0x8000u, FLAG_S) |
+                       flag_if((a ^ r) & ~r & 0x8000u, FLAG_V));
     return r;
 }
 

@@ -1,22 +1,203 @@
-// Stub: every handler raises an illegal instruction until the family is written.
-#include "cpu/cpu.h"
-#include "cpu/handlers.h"
+// Single-operand byte instructions: CLR NEG COM RR RL RRC RLC SRL INC DEC SRA SLL DA
+// SWAP PUSH POP, on a register-space operand R (00h-0Fh) or on the short-space byte
+// that a working register points at, @r (1Ah for the first eight, 1Bh for the rest).
+#include <cstdint>
 
-void op_00() { illegal_instruction(); }
-void op_01() { illegal_instruction(); }
-void op_02() { illegal_instruction(); }
-void op_03() { illegal_instruction(); }
-void op_04() { illegal_instruction(); }
-void op_05() { illegal_instruction(); }
-void op_06() { illegal_instruction(); }
-void op_07() { illegal_instruction(); }
-void op_08() { illegal_instruction(); }
-void op_09() { illegal_instruction(); }
-void op_0A() { illegal_instruction(); }
-void op_0B() { illegal_instruction(); }
-void op_0C() { illegal_instruction(); }
-void op_0D() { illegal_instruction(); }
-void op_0E() { illegal_instruction(); }
-void op_0F() { illegal_instruction(); }
-void op_1A() { illegal_instruction(); }
-void op_1B() { illegal_instruction(); }
+#include "cpu/cpu.h"
+#include "cpu/flags.h"
+#include "cpu/handlers.h"
+#include "cpu/operands.h"
+
+namespace {
+
+// Operation numbers: the opcode for the R form, 8 * (opcode - 1Ah) + (byte 1 & 7) for @r.
+enum SingleOp : unsigned { CLR, NEG, COM, RR, RL, RRC, RLC, SRL, INC, DEC, SRA, SLL, DA, SWAP, PUSH, POP };
+
+// Cycles per operation; PUSH and POP depend on the stack mode and are charged apart.
+constexpr uint8_t R_FORM_CYCLES[16] = {4, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 7, 0, 0};
+constexpr uint8_t IND_FORM_CYCLES[16] = {7, 8, 7, 7, 7, 7, 7, 6, 7, 7, 6, 6, 7, 9, 0, 0};
+
+inline uint16_t push_cycles_r(bool m16) { return m16 ? 5 : 10; }
+inline uint16_t pop_cycles_r(bool m16) { return m16 ? 9 : 8; }
+inline uint16_t push_cycles_ind(bool m16) { return m16 ? 13 : 8; }
+inline uint16_t pop_cycles_ind(bool m16) { return m16 ? 12 : 11; }
+
+// Shifts, rotates and NEG clear C, Z, S, V first (D, H, BF, I stay) and set them anew.
+inline void set_czsv(bool c, uint8_t r, bool v) {
+    reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & 0x0Fu) | flag_if(c, FLAG_C) |
+                                         flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S) |
+                                         flag_if(v, FLAG_V));
+}
+
+// COM keeps C, D, H, BF and I; its flags are set after the store, on top of it.
+inline void com_flags(uint8_t r) {
+    reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & 0x8Fu) | flag_if(r == 0, FLAG_Z) |
+                                         flag_if(r & 0x80u, FLAG_S));
+}
+
+// Decimal adjust after a BCD addition (D clear) or subtraction (D set). Sets C, Z, S.
+uint8_t decimal_adjust(uint8_t x) {
+    const uint8_t ps1 = reg_file[PS1];
+    const bool c = ps1 & FLAG_C, h = ps1 & FLAG_H;
+    const unsigned lo = x & 0x0Fu, hi = x & 0xF0u;
+    unsigned add;
+    bool carry;
+    if (!(ps1 & FLAG_D)) {
+        if (c) {
+            add = (h || lo >= 0x0A) ? 0x66 : 0x60;
+            carry = true;
+        } else if (h) {
+            carry = hi >= 0xA0;
+            add = carry ? 0x66 : 0x06;
+        } else if (lo < 0x0A) {
+            carry = hi >= 0xA0;
+            add = carry ? 0x60 : 0x00;
+        } else {
+            carry = hi >= 0x90;
+            add = carry ? 0x66 : 0x06;
+        }
+    } else {
+        carry = c;
+        add = c ? (h ? 0x9A : 0xA0) : (h ? 0xFA : 0x00);
+    }
+    const uint8_t r = static_cast<uint8_t>(x + add);
+    reg_file[PS1] = static_cast<uint8_t>((ps1 & ~(FLAG_C | FLAG_Z | FLAG_S)) | flag_if(carry, FLAG_C) |
+                                         flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S));
+    return r;
+}
+
+// The result of operation op (CLR to SWAP, COM excepted) on x, with its flags set.
+inline uint8_t compute(unsigned op, uint8_t x) {
+    const unsigned c_in = carry_bit();
+    uint8_t r;
+    switch (op) {
+        case NEG:
+            r = static_cast<uint8_t>(0u - x);
+            set_czsv(r == 0, r, x == 0x80);
+            return r;
+        case RR:
+            r = static_cast<uint8_t>((x >> 1) | (x << 7));
+            set_czsv(x & 1u, r, ((x ^ r) & 0x80u) && !(r & 0x80u));
+            return r;
+        case RL:
+            r = static_cast<uint8_t>((x << 1) | (x >> 7));
+            set_czsv(x & 0x80u, r, (x ^ r) & 0x80u);
+            return r;
+        case RRC:
+            r = static_cast<uint8_t>((x >> 1) | (c_in << 7));
+            set_czsv(x & 1u, r, ((x ^ r) & 0x80u) && !(r & 0x80u));
+            return r;
+        case RLC:
+            r = static_cast<uint8_t>((x << 1) | c_in);
+            set_czsv(x & 0x80u, r, (x ^ r) & 0x80u);
+            return r;
+        case SRL:
+            r = static_cast<uint8_t>(x >> 1);
+            set_czsv(x & 1u, r, false);
+            return r;
+        case INC: return inc8_flags(x);
+        case DEC: return dec8_flags(x);
+        case SRA:
+            r = static_cast<uint8_t>((x & 0x80u) | (x >> 1));
+            set_czsv(x & 1u, r, false);
+            return r;
+        case SLL:
+            r = static_cast<uint8_t>(x << 1);
+            set_czsv(x & 0x80u, r, false);
+            return r;
+        case DA: return decimal_adjust(x);
+        case SWAP: return static_cast<uint8_t>((x << 4) | (x >> 4));
+        default: return 0;  // CLR
+    }
+}
+
+// R form: byte 1 is a register-space address.
+template <unsigned OP>
+void r_form() {
+    const uint8_t a = fetch_byte();
+    if constexpr (OP == PUSH) {
+        const bool m16 = stack_mode16();
+        stack_push(reg_space_read(a));
+        cycle_counter = static_cast<uint16_t>(cycle_counter + push_cycles_r(m16));
+        return;
+    } else if constexpr (OP == POP) {
+        // The pop raises the stack pointer first, so POP SPL / POP SPH keeps the popped byte.
+        const bool m16 = stack_mode16();
+        reg_space_write(a, stack_pop());
+        cycle_counter = static_cast<uint16_t>(cycle_counter + pop_cycles_r(m16));
+        return;
+    } else if constexpr (OP == CLR) {
+        reg_space_write(a, 0);
+    } else if constexpr (OP == COM) {
+        const uint8_t r = static_cast<uint8_t>(~reg_space_read(a));
+        reg_space_write(a, r);
+        com_flags(r);
+    } else {
+        // Flags first, then the store: a result stored into PS1 replaces them.
+        reg_space_write(a, compute(OP, reg_space_read(a)));
+    }
+    cycle_counter = static_cast<uint16_t>(cycle_counter + R_FORM_CYCLES[OP]);
+}
+
+// @r form: byte 1 = 00 rrr ooo; the operand is the short-space byte at working register r.
+void ind_form(unsigned group) {
+    const uint8_t b1 = fetch_byte();
+    if (b1 & 0xC0u) {
+        illegal_instruction();
+        return;
+    }
+    const unsigned r = (b1 >> 3) & 7u;
+    const unsigned op = group + (b1 & 7u);
+    const uint8_t p = read_working(r);
+    switch (op) {
+        case CLR:
+            short_space_write(p, 0);  // the pointer is read only once
+            break;
+        case PUSH: {
+            const bool m16 = stack_mode16();
+            stack_push(short_space_read(p));
+            cycle_counter = static_cast<uint16_t>(cycle_counter + push_cycles_ind(m16));
+            return;
+        }
+        case POP: {
+            const bool m16 = stack_mode16();
+            const uint8_t v = stack_pop();
+            short_space_write(read_working(r), v);
+            cycle_counter = static_cast<uint16_t>(cycle_counter + pop_cycles_ind(m16));
+            return;
+        }
+        case COM: {
+            const uint8_t v = static_cast<uint8_t>(~short_space_read(p));
+            short_space_write(read_working(r), v);
+            com_flags(v);
+            break;
+        }
+        default: {
+            const uint8_t v = compute(op, short_space_read(p));
+            short_space_write(read_working(r), v);
+            break;
+        }
+    }
+    cycle_counter = static_cast<uint16_t>(cycle_counter + IND_FORM_CYCLES[op]);
+}
+
+}  // namespace
+
+void op_00() { r_form<CLR>(); }
+void op_01() { r_form<NEG>(); }
+void op_02() { r_form<COM>(); }
+void op_03() { r_form<RR>(); }
+void op_04() { r_form<RL>(); }
+void op_05() { r_form<RRC>(); }
+void op_06() { r_form<RLC>(); }
+void op_07() { r_form<SRL>(); }
+void op_08() { r_form<INC>(); }
+void op_09() { r_form<DEC>(); }
+void op_0A() { r_form<SRA>(); }
+void op_0B() { r_form<SLL>(); }
+void op_0C() { r_form<DA>(); }
+void op_0D() { r_form<SWAP>(); }
+void op_0E() { r_form<PUSH>(); }
+void op_0F() { r_form<POP>(); }
+void op_1A() { ind_form(CLR); }
+void op_1B() { ind_form(INC); }
