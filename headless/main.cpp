@@ -1,0 +1,226 @@
+// zentrix-headless: the machine without a window. It runs command files and program
+// images for a number of frames or up to an address and writes what the run left
+// behind: state files, PCX pictures, raw video memory, trace logs and sound as WAV.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/loaders.h"
+#include "core/loop.h"
+#include "core/machine.h"
+#include "core/startup.h"
+#include "core/state_file.h"
+#include "cpu/cpu.h"
+#include "debugger/breakpoints.h"
+#include "debugger/script.h"
+#include "debugger/trace.h"
+#include "headless/host_headless.h"
+#include "headless/options.h"
+#include "sound/sound.h"
+#include "ui/config.h"
+#include "ui/input.h"
+#include "video/lcd.h"
+#include "video/pcx.h"
+
+namespace {
+
+HeadlessOptions opts;
+uint32_t frames_done = 0;
+bool stopped_in_debugger = false;
+uint16_t stop_pc = 0;
+std::vector<uint8_t> samples;
+
+// Button and touch events at frame boundaries: a press is held from the start of
+// frame `from` to the end of frame `to` (frames count from 0).
+void apply_inputs_before_frame(uint32_t frame) {
+    for (const InputEvent& e : opts.inputs) {
+        if (e.from != frame) continue;
+        if (e.touch) touch_point(e.column, e.row);
+        else console_key(e.key, true);
+    }
+}
+
+void apply_inputs_after_frame(uint32_t frame) {
+    for (const InputEvent& e : opts.inputs) {
+        if (e.to != frame) continue;
+        if (e.touch) stylus_up();
+        else console_key(e.key, false);
+    }
+}
+
+void on_frame() {
+    apply_inputs_after_frame(frames_done);
+    ++frames_done;
+    if (frames_done >= opts.frames) quit_requested = true;
+    else apply_inputs_before_frame(frames_done);
+}
+
+void on_stop() {
+    if (stopped_in_debugger) return;
+    stopped_in_debugger = true;
+    stop_pc = pc;
+}
+
+bool write_file(const char* name, const uint8_t* data, std::size_t length) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(data, 1, length, f) == length;
+    return std::fclose(f) == 0 && ok;
+}
+
+void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// 8-bit unsigned mono PCM at the output rate.
+bool write_wav(const char* name, const std::vector<uint8_t>& pcm) {
+    std::vector<uint8_t> out;
+    const uint32_t rate = 22050;
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    put_le(out, static_cast<uint32_t>(36 + pcm.size()), 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    put_le(out, 16, 4);
+    put_le(out, 1, 2);     // PCM
+    put_le(out, 1, 2);     // mono
+    put_le(out, rate, 4);  // samples per second
+    put_le(out, rate, 4);  // bytes per second
+    put_le(out, 1, 2);     // block alignment
+    put_le(out, 8, 2);     // bits per sample
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    put_le(out, static_cast<uint32_t>(pcm.size()), 4);
+    out.insert(out.end(), pcm.begin(), pcm.end());
+    return write_file(name, out.data(), out.size());
+}
+
+int fail_load(const std::string& what, const std::string& name) {
+    std::fprintf(stderr, "zentrix-headless: cannot load %s \"%s\"\n", what.c_str(), name.c_str());
+    return 2;
+}
+
+// Loads and runs what the command line names, left to right.
+int run_loads() {
+    for (const LoadStep& step : opts.loads) {
+        switch (step.kind) {
+            case LoadStep::SCRIPT:
+                if (!run_script_file(step.file.c_str())) return fail_load("command file", step.file);
+                quit_requested = false;
+                break;
+            case LoadStep::BINARY:
+                if (!load_binary_file(step.file.c_str(), step.address)) return fail_load("binary", step.file);
+                break;
+            case LoadStep::HEX:
+                if (!load_hex_file(step.file.c_str(), step.address)) return fail_load("HEX file", step.file);
+                break;
+            case LoadStep::STATE:
+                if (!load_state(step.file.c_str())) return fail_load("state file", step.file);
+                break;
+            case LoadStep::CONFIG:
+                if (!load_config_file(step.file.c_str())) return fail_load("configuration", step.file);
+                break;
+        }
+    }
+    return 0;
+}
+
+// Writes the end-of-run outputs; false (with a message) when one cannot be written.
+bool write_outputs() {
+    bool ok = true;
+    if (!opts.save_state.empty()) {
+        std::vector<char> name(opts.save_state.begin(), opts.save_state.end());
+        name.resize(name.size() + 8, '\0');
+        if (!save_state(name.data(), name.size())) {
+            std::fprintf(stderr, "zentrix-headless: cannot write state file \"%s\"\n", name.data());
+            ok = false;
+        }
+    }
+    if (!opts.pcx.empty() && !write_pcx(opts.pcx.c_str(), opts.scale, lcd_width, lcd_height)) {
+        std::fprintf(stderr, "zentrix-headless: cannot write picture \"%s\" (%ux%u at scale %u)\n",
+                     opts.pcx.c_str(), lcd_width, lcd_height, opts.scale);
+        ok = false;
+    }
+    if (!opts.dump_vram.empty() && !write_file(opts.dump_vram.c_str(), VIDEO_RAM, VIDEO_RAM_SIZE)) {
+        std::fprintf(stderr, "zentrix-headless: cannot write \"%s\"\n", opts.dump_vram.c_str());
+        ok = false;
+    }
+    if (!opts.wav.empty() && !write_wav(opts.wav.c_str(), samples)) {
+        std::fprintf(stderr, "zentrix-headless: cannot write \"%s\"\n", opts.wav.c_str());
+        ok = false;
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    if (!parse_headless_options(argc, argv, &opts, &error)) {
+        std::fprintf(stderr, "zentrix-headless: %s\n\n%s", error.c_str(), headless_usage());
+        return 1;
+    }
+    if (opts.help) {
+        std::fputs(headless_usage(), stdout);
+        return 0;
+    }
+    headless_quiet_boxes = opts.quiet;
+
+    alloc_machine_memory();
+    if (quit_requested) return 2;
+    machine_reset();
+    if (!sound_init(speed_percent)) {
+        std::fprintf(stderr, "zentrix-headless: the sound generator could not start\n");
+        return 2;
+    }
+    sound_silence(0, 16 * samples_per_frame);
+
+    int status = run_loads();
+    if (status) return status;
+    if (opts.until_pc_set) add_breakpoint(opts.until_pc, 0x01, 0xFFFF, false);
+    if (!opts.trace.empty()) {
+        if (!open_trace(opts.trace.c_str())) {
+            std::fprintf(stderr, "zentrix-headless: cannot create trace file \"%s\"\n", opts.trace.c_str());
+            return 2;
+        }
+        trace_options = opts.trace_options;
+    }
+    if (!opts.wav.empty()) headless_sound_capture = &samples;
+    headless_on_frame = on_frame;
+    headless_on_stop = on_stop;
+
+    // The machine starts running, as the emulator's does once its windows are up.
+    run_permission = true;
+    quit_requested = opts.frames == 0;
+    apply_inputs_before_frame(0);
+    uint64_t instructions_before = instructions_executed;
+    auto start = std::chrono::steady_clock::now();
+    emulation_running = true;
+    if (!quit_requested) emulation_loop();
+    emulation_running = false;
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    uint64_t instructions = instructions_executed - instructions_before;
+
+    close_trace();
+    bool outputs_ok = write_outputs();
+
+    if (opts.bench) {
+        double fps = seconds > 0 ? frames_done / seconds : 0;
+        double ips = seconds > 0 ? instructions / seconds : 0;
+        std::printf("bench: %u frames in %.3f s: %.1f frames/s, %.0f instructions/s, %.2fx real time\n",
+                    frames_done, seconds, fps, ips, fps / 60.0);
+    }
+
+    const char* reason = "frame limit reached";
+    if (stopped_in_debugger) {
+        if (headless_last_caption == "Debug MBOX") reason = "stopped by a debug message";
+        else if (opts.until_pc_set && stop_pc == opts.until_pc) reason = "--until-pc reached";
+        else reason = "stopped at a breakpoint";
+    }
+    if (!opts.quiet) std::printf("ran %u frames, pc=%04Xh, %s\n", frames_done, pc, reason);
+
+    if (!outputs_ok) return 2;
+    if (opts.until_pc_set && !(stopped_in_debugger && stop_pc == opts.until_pc)) return 3;
+    return 0;
+}

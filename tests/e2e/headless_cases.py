@@ -1,0 +1,296 @@
+#!/usr/bin/env python3
+"""End-to-end tests of zentrix-headless: small console programs written here as bytes,
+run from the outside, and the files the runs leave behind checked by independent readers.
+
+Usage: headless_cases.py BUILD_DIR
+"""
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import traceback
+import wave
+
+from PIL import Image
+
+BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
+RUNNER = os.path.join(BUILD, "headless", "zentrix-headless")
+
+# State-file offsets of the machine's RAM.
+STATE_INTERNAL_RAM = 151
+
+RESULTS = []
+
+
+def case(fn):
+    RESULTS.append(fn)
+    return fn
+
+
+def run(args, cwd):
+    return subprocess.run([RUNNER] + args, cwd=cwd, capture_output=True, text=True, timeout=120)
+
+
+# ---- A tiny assembler for the instruction forms these programs use ----
+def mov_reg_imm(reg, value):       # MOV R, #n
+    return bytes([0x58, value & 0xFF, reg])
+
+
+def mov_port_imm(reg, value):      # MOV IE0..P3, #n
+    return bytes([0xC8 | (reg - 0x10), value & 0xFF])
+
+
+def mov_reg_reg(dst, src):         # MOV R(dst), R(src)
+    return bytes([0x48, src, dst])
+
+
+def inc_reg(reg):                  # INC R
+    return bytes([0x08, reg])
+
+
+EI, HALT, IRET, NOP = b"\xfd", b"\xf1", b"\xf9", b"\xff"
+LOOP_HERE = b"\xd8\xfe"           # BR T, back to itself
+CODE = 0x1020                      # pc after a reset
+IE0, IR0, P0, P1, P2, P3 = 0x10, 0x12, 0x14, 0x15, 0x16, 0x17
+LCV, DMC, DMX1, DMY1, DMDX, DMDY, DMX2, DMY2, DMPL, DMBR, DMVP = (
+    0x32, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D)
+SGC, SG0L, SG0TH, SG0TL, SG0W0 = 0x40, 0x42, 0x46, 0x47, 0x60
+
+
+def image(code, vectors=None, extra=None):
+    """Bytes for physical 1000h onwards: the vector table, then code at 1020h."""
+    mem = bytearray(b"\xff" * 0x100)
+    for source, handler in (vectors or {}).items():
+        mem[2 * source:2 * source + 2] = struct.pack(">H", handler)
+    mem[CODE - 0x1000:CODE - 0x1000 + len(code)] = code
+    for address, data in (extra or {}).items():
+        end = address - 0x1000 + len(data)
+        if end > len(mem):
+            mem.extend(b"\xff" * (end - len(mem)))
+        mem[address - 0x1000:end] = data
+    return bytes(mem)
+
+
+def write(tmp, name, data):
+    path = os.path.join(tmp, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
+
+
+# LCDC interrupt counter: the handler at 1040h increments internal RAM 80h.
+LCDC_COUNTER = image(mov_port_imm(IE0, 0x01) + EI + LOOP_HERE,
+                     vectors={7: 0x1040}, extra={0x1040: inc_reg(0x80) + IRET})
+
+
+def pattern_shade(column, row):
+    return (column // 40 + row // 20) % 4
+
+
+def dma_picture_program():
+    """ROM bank 2 holds a 160 x 160 picture (one 64-byte line per screen column);
+    the program sets 160 columns and copies it into video page 0 with HALT."""
+    rom = bytearray(0x4000)
+    for column in range(160):
+        for row in range(160):
+            shift = 6 - 2 * (row % 4)
+            rom[column * 64 + row // 4] |= pattern_shade(column, row) << shift
+    code = (mov_reg_imm(LCV, 0x10) + mov_reg_imm(DMX1, 0) + mov_reg_imm(DMY1, 0) +
+            mov_reg_imm(DMDX, 159) + mov_reg_imm(DMDY, 159) + mov_reg_imm(DMX2, 0) +
+            mov_reg_imm(DMY2, 0) + mov_reg_imm(DMPL, 0xE4) + mov_reg_imm(DMBR, 2) +
+            mov_reg_imm(DMVP, 0) + mov_reg_imm(DMC, 0x83) + HALT + LOOP_HERE)
+    return image(code), bytes(rom)
+
+
+@case
+def lcdc_interrupts_are_counted_for_ten_frames(tmp):
+    prog = write(tmp, "count.bin", LCDC_COUNTER)
+    r = run(["--bin", prog + ",1000", "--frames", "10", "--save-state", "count.zxs"], tmp)
+    assert r.returncode == 0, r.stderr
+    state = open(os.path.join(tmp, "count.zxs"), "rb").read()
+    assert state[:17] == b"Zentrix Save V00*" and len(state) == 9367
+    # A frame's request is taken at the end of the next frame's first line: the tenth
+    # frame's request is still pending when the run stops.
+    assert state[STATE_INTERNAL_RAM + 0x80] == 9, state[STATE_INTERNAL_RAM + 0x80]
+    assert "ran 10 frames" in r.stdout, r.stdout
+
+
+@case
+def a_dma_picture_is_written_as_pcx_and_raw_video_memory(tmp):
+    code, rom = dma_picture_program()
+    write(tmp, "pic.bin", code)
+    write(tmp, "pic.rom", rom)
+    r = run(["--bin", "pic.bin,1000", "--bin", "pic.rom,8000", "--frames", "2",
+             "--pcx", "pic.pcx", "--dump-vram", "vram.bin"], tmp)
+    assert r.returncode == 0, r.stderr
+    vram = open(os.path.join(tmp, "vram.bin"), "rb").read()
+    assert len(vram) == 16384
+    shades = {255: 0, 191: 1, 128: 2, 0: 3}
+    pcx = Image.open(os.path.join(tmp, "pic.pcx")).convert("RGB")
+    assert pcx.size == (160, 160), pcx.size
+    for column in range(160):
+        for row in range(160):
+            expected = pattern_shade(column, row)
+            byte = vram[column * 40 + row // 4]
+            assert (byte >> (6 - 2 * (row % 4))) & 3 == expected, (column, row)
+            red = pcx.getpixel((column, row))[0]
+            assert shades.get(red) == expected, (column, row, red)
+
+
+@case
+def scale_four_enlarges_every_pixel(tmp):
+    code, rom = dma_picture_program()
+    write(tmp, "pic.bin", code)
+    write(tmp, "pic.rom", rom)
+    r = run(["--bin", "pic.bin,1000", "--bin", "pic.rom,8000", "--frames", "2",
+             "--pcx", "big.pcx", "--scale", "4", "--quiet"], tmp)
+    assert r.returncode == 0 and r.stdout == "", (r.returncode, r.stdout)
+    pcx = Image.open(os.path.join(tmp, "big.pcx")).convert("L")
+    assert pcx.size == (640, 640)
+    assert pcx.getpixel((4 * 45 + 3, 4 * 25 + 1)) == pcx.getpixel((4 * 45, 4 * 25))
+    assert pcx.getpixel((4 * 45, 4 * 25)) != pcx.getpixel((4 * 5, 4 * 5))
+
+
+@case
+def a_tone_on_channel_0_has_the_frequency_of_its_period(tmp):
+    period = 200
+    code = b"".join(mov_reg_imm(SG0W0 + k, 0x77 if k < 8 else 0x88) for k in range(16))
+    code += (mov_reg_imm(SG0L, 0x1F) + mov_reg_imm(SG0TH, period >> 8) +
+             mov_reg_imm(SG0TL, period & 0xFF) + mov_reg_imm(SGC, 0x81) + LOOP_HERE)
+    write(tmp, "tone.bin", image(code))
+    r = run(["--bin", "tone.bin,1000", "--frames", "60", "--wav", "tone.wav"], tmp)
+    assert r.returncode == 0, r.stderr
+    with wave.open(os.path.join(tmp, "tone.wav")) as w:
+        assert (w.getnchannels(), w.getsampwidth(), w.getframerate()) == (1, 1, 22050)
+        samples = w.readframes(w.getnframes())
+    assert len(samples) == 60 * 367, len(samples)
+    body = samples[367 * 2:]               # the tone is set up during the first frame
+    rising = sum(1 for a, b in zip(body, body[1:]) if a < 128 <= b)
+    measured = rising * 22050 / len(body)
+    step = (1301652727 // 22050) * 4 // period
+    expected = 22050 * step / 65536
+    assert abs(measured - expected) / expected < 0.03, (measured, expected)
+
+
+KEYPAD = image(mov_port_imm(P2, 0x7F) + mov_port_imm(P1, 0xFF) + mov_port_imm(P3, 0xFF) +
+               mov_reg_reg(0x80, P0) + b"\xd8\xfb")  # BR T back to the MOV
+
+
+@case
+def a_pressed_button_changes_what_the_program_reads(tmp):
+    write(tmp, "keys.bin", KEYPAD)
+    seen = {}
+    for name, extra in (("idle", []), ("a", ["--press", "a@0-5"]), ("up", ["--press", "up@0-5"])):
+        r = run(["--bin", "keys.bin,1000", "--frames", "3", "--save-state", name + ".zxs"] + extra, tmp)
+        assert r.returncode == 0, r.stderr
+        seen[name] = open(os.path.join(tmp, name + ".zxs"), "rb").read()[STATE_INTERNAL_RAM + 0x80]
+    assert seen == {"idle": 0xFF, "a": 0x7F, "up": 0xFE}, seen
+
+
+@case
+def a_released_button_reads_as_idle_again(tmp):
+    write(tmp, "keys.bin", KEYPAD)
+    r = run(["--bin", "keys.bin,1000", "--frames", "4", "--press", "a@0-1", "--save-state", "k.zxs"], tmp)
+    assert r.returncode == 0, r.stderr
+    assert open(os.path.join(tmp, "k.zxs"), "rb").read()[STATE_INTERNAL_RAM + 0x80] == 0xFF
+
+
+@case
+def the_trace_shows_instructions_interrupts_and_dma(tmp):
+    write(tmp, "count.bin", LCDC_COUNTER)
+    r = run(["--bin", "count.bin,1000", "--frames", "3", "--trace", "run.log"], tmp)
+    assert r.returncode == 0, r.stderr
+    lines = open(os.path.join(tmp, "run.log")).read().splitlines()
+    assert any(l.startswith("01020") for l in lines), lines[:3]
+    assert "INT: LCDC [100Eh]=1040h " in lines, [l for l in lines if l.startswith("INT")][:3]
+    code, rom = dma_picture_program()
+    write(tmp, "pic.bin", code)
+    write(tmp, "pic.rom", rom)
+    r = run(["--bin", "pic.bin,1000", "--bin", "pic.rom,8000", "--frames", "1",
+             "--trace", "dma.log", "--trace-options", "dma"], tmp)
+    assert r.returncode == 0, r.stderr
+    lines = open(os.path.join(tmp, "dma.log")).read().splitlines()
+    assert lines == ["DMA: ROM->VRAM (..O) Src:00h,00h->Dst:00h,00h Size:A0h,A0h DMPL:E4h DMBR:02h DMVP:00h"], lines
+
+
+@case
+def a_command_file_breakpoint_ends_the_run_before_the_instruction(tmp):
+    write(tmp, "count.bin", LCDC_COUNTER)
+    write(tmp, "stop.cmc", b"; load the counter and stop in its handler\nrd count.bin,1000\nbp 1040\n")
+    r = run(["stop.cmc", "--frames", "50", "--save-state", "stop.zxs"], tmp)
+    assert r.returncode == 0, (r.returncode, r.stderr)
+    assert "pc=1040h" in r.stdout and "breakpoint" in r.stdout, r.stdout
+    state = open(os.path.join(tmp, "stop.zxs"), "rb").read()
+    assert struct.unpack_from("<H", state, 21)[0] == 0x1040
+    assert state[STATE_INTERNAL_RAM + 0x80] == 0      # the INC has not run yet
+
+
+@case
+def until_pc_stops_there_or_reports_that_it_was_not_reached(tmp):
+    write(tmp, "count.bin", LCDC_COUNTER)
+    r = run(["--bin", "count.bin,1000", "--until-pc", "0x1040", "--frames", "5"], tmp)
+    assert r.returncode == 0 and "pc=1040h" in r.stdout, (r.returncode, r.stdout)
+    r = run(["--bin", "count.bin,1000", "--until-pc", "1050", "--frames", "5"], tmp)
+    assert r.returncode == 3, (r.returncode, r.stdout)
+    assert "ran 5 frames" in r.stdout
+
+
+@case
+def usage_errors_exit_with_1(tmp):
+    for args in (["--frames"], ["--frames", "x"], ["--bin", "a.bin"], ["--bogus"], ["prog.txt"],
+                 ["--press", "q@0-1"], ["--touch", "D,0@0-1"], ["--scale", "5"], ["--trace-options", "xyz"]):
+        r = run(args, tmp)
+        assert r.returncode == 1, (args, r.returncode)
+        assert "usage:" in r.stderr, args
+
+
+@case
+def a_file_that_cannot_be_loaded_exits_with_2_and_is_named(tmp):
+    for args in (["--bin", "missing.bin,1000"], ["--hex", "missing.hex"], ["--state", "missing.zxs"],
+                 ["missing.cmc"], ["--config", "missing.ini"]):
+        r = run(args, tmp)
+        assert r.returncode == 2, (args, r.returncode)
+        assert "missing." in r.stderr, (args, r.stderr)
+    write(tmp, "big.bin", b"\0" * 0x2000)
+    r = run(["--bin", "big.bin,1FF000"], tmp)
+    assert r.returncode == 2 and "big.bin" in r.stderr
+
+
+@case
+def touch_requests_the_pio_interrupt(tmp):
+    # P3C bit 7 enables the touch request; IE1 bit 2 enables PIO; the handler counts.
+    code = (mov_reg_imm(0x23, 0x80) + mov_port_imm(0x11, 0x04) + EI + LOOP_HERE)
+    write(tmp, "touch.bin", image(code, vectors={13: 0x1040}, extra={0x1040: inc_reg(0x81) + IRET}))
+    r = run(["--bin", "touch.bin,1000", "--frames", "6", "--touch", "3,2@1-2", "--save-state", "t.zxs"], tmp)
+    assert r.returncode == 0, r.stderr
+    assert open(os.path.join(tmp, "t.zxs"), "rb").read()[STATE_INTERNAL_RAM + 0x81] == 2  # down and up
+
+
+@case
+def bench_reports_speed(tmp):
+    write(tmp, "count.bin", LCDC_COUNTER)
+    r = run(["--bin", "count.bin,1000", "--frames", "30", "--bench"], tmp)
+    assert r.returncode == 0, r.stderr
+    assert "frames/s" in r.stdout and "instructions/s" in r.stdout and "real time" in r.stdout, r.stdout
+
+
+def main():
+    passed = failed = 0
+    for fn in RESULTS:
+        with tempfile.TemporaryDirectory() as tmp:
+            try:
+                fn(tmp)
+                passed += 1
+                print("ok   " + fn.__name__)
+            except Exception:
+                failed += 1
+                print("FAIL " + fn.__name__)
+                traceback.print_exc(limit=2)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
