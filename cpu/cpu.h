@@ -25,6 +25,9 @@ void cpu_step();
 // opcode and illegal operand form.
 void illegal_instruction();
 
+// Every handler ends by charging its cost; the counter is 16 bits and wraps.
+inline void add_cycles(unsigned n) { cycle_counter = static_cast<uint16_t>(cycle_counter + n); }
+
 // Instruction fetch: no breakpoint test, pc wraps at 16 bits.
 inline uint8_t fetch_byte() {
     uint8_t v = read_pages[pc >> 12][pc & 0x0FFF];

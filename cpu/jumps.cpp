@@ -1,6 +1,60 @@
-// Stub: every handler raises an illegal instruction until the family is written.
+// JMP (3Eh) and CALL (3Fh) through a register pair, a memory vector or an indexed
+// vector table.
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
+#include "cpu/operands.h"
 
-void op_3E() { illegal_instruction(); }
-void op_3F() { illegal_instruction(); }
+namespace {
+
+enum JumpForm { JUMP_PAIR = 0, JUMP_MEM = 1, JUMP_MEM_INDEX = 2, JUMP_ILLEGAL = 3 };
+
+// Mode byte 00 000 PPP: @rrP; 01 000 000: @nnnn; 01 XXX 000, X != 0: @nnnn(rX).
+inline JumpForm jump_form(uint8_t m) {
+    if ((m & 0xF8) == 0x00) return JUMP_PAIR;
+    if ((m & 0xC7) == 0x40) return (m & 0x38) ? JUMP_MEM_INDEX : JUMP_MEM;
+    return JUMP_ILLEGAL;
+}
+
+// The target of a legal form; fetches nnnn for the vector forms.
+inline uint16_t jump_target(uint8_t m, JumpForm form) {
+    switch (form) {
+    case JUMP_PAIR: return read_pair(mode_ptr_field(m));
+    case JUMP_MEM: return cpu_read_word(fetch_word());
+    default: {
+        const uint16_t table = fetch_word();
+        return cpu_read_word(static_cast<uint16_t>(table + read_working(mode_reg_field(m))));
+    }
+    }
+}
+
+constexpr uint8_t cost_jmp[3] = {7, 15, 19};
+constexpr uint8_t cost_call8[3] = {11, 19, 23};
+constexpr uint8_t cost_call16[3] = {14, 22, 26};
+
+}  // namespace
+
+void op_3E() {  // JMP
+    const uint8_t m = fetch_byte();
+    const JumpForm form = jump_form(m);
+    if (form == JUMP_ILLEGAL) {
+        illegal_instruction();
+        return;
+    }
+    pc = jump_target(m, form);
+    add_cycles(cost_jmp[form]);
+}
+
+// The target is read before the return address is pushed: a vector where the push
+// lands is read with its old contents.
+void op_3F() {  // CALL
+    const uint8_t m = fetch_byte();
+    const JumpForm form = jump_form(m);
+    if (form == JUMP_ILLEGAL) {
+        illegal_instruction();
+        return;
+    }
+    const uint16_t target = jump_target(m, form);
+    stack_push_word(pc);
+    pc = target;
+    add_cycles(stack_mode16() ? cost_call16[form] : cost_call8[form]);
+}

@@ -1,20 +1,74 @@
-// Stub: every handler raises an illegal instruction until the family is written.
+// CMP, ADD, SUB, ADC, SBC, AND, OR, XOR of a working register with a memory byte:
+// 20h-27h through an 8-bit pointer (short space or FFnnh), 30h-37h through a pair.
 #include "cpu/cpu.h"
+#include "cpu/flags.h"
 #include "cpu/handlers.h"
+#include "cpu/operands.h"
 
-void op_20() { illegal_instruction(); }
-void op_21() { illegal_instruction(); }
-void op_22() { illegal_instruction(); }
-void op_23() { illegal_instruction(); }
-void op_24() { illegal_instruction(); }
-void op_25() { illegal_instruction(); }
-void op_26() { illegal_instruction(); }
-void op_27() { illegal_instruction(); }
-void op_30() { illegal_instruction(); }
-void op_31() { illegal_instruction(); }
-void op_32() { illegal_instruction(); }
-void op_33() { illegal_instruction(); }
-void op_34() { illegal_instruction(); }
-void op_35() { illegal_instruction(); }
-void op_36() { illegal_instruction(); }
-void op_37() { illegal_instruction(); }
+namespace {
+
+// Costs by mode class: @r, (r)+, n(r), direct, -(r).
+constexpr uint8_t cost_ptr8[5] = {7, 8, 8, 10, 9};
+constexpr uint8_t cost_ptr16[5] = {8, 13, 15, 11, 13};
+
+// The operation of the opcode's low three bits, with its flags; CMP stores nothing.
+template <unsigned Op>
+inline uint8_t alu8(uint8_t a, uint8_t b) {
+    switch (Op) {
+    case 0: cmp8_flags(a, b); return a;
+    case 1: return add8_flags(a, b);
+    case 2: return sub8_flags(a, b);
+    case 3: return add8_flags(a, b, carry_bit());
+    case 4: return sub8_flags(a, b, carry_bit());
+    case 5: return logic8_flags(a & b);
+    case 6: return logic8_flags(a | b);
+    default: return logic8_flags(a ^ b);
+    }
+}
+
+// rD is read before the pointer moves and written after it, so a result aimed at the
+// pointer register replaces the updated pointer.
+template <unsigned Op>
+void alu_ptr8() {
+    const uint8_t m = fetch_byte();
+    const unsigned d = mode_reg_field(m);
+    const uint8_t a = read_working(d);
+    const uint16_t ea = mode8_address(m);
+    const uint8_t b = mode8_read(m, ea);
+    mode8_update(m);
+    const uint8_t r = alu8<Op>(a, b);
+    if (Op != 0) write_working(d, r);
+    add_cycles(cost_ptr8[mode_class(m)]);
+}
+
+template <unsigned Op>
+void alu_ptr16() {
+    const uint8_t m = fetch_byte();
+    const unsigned d = mode_reg_field(m);
+    const uint8_t a = read_working(d);
+    const uint16_t ea = mode16_address(m, 1);
+    const uint8_t b = cpu_read(ea);
+    mode16_update(m, 1);
+    const uint8_t r = alu8<Op>(a, b);
+    if (Op != 0) write_working(d, r);
+    add_cycles(cost_ptr16[mode_class(m)]);
+}
+
+}  // namespace
+
+void op_20() { alu_ptr8<0>(); }
+void op_21() { alu_ptr8<1>(); }
+void op_22() { alu_ptr8<2>(); }
+void op_23() { alu_ptr8<3>(); }
+void op_24() { alu_ptr8<4>(); }
+void op_25() { alu_ptr8<5>(); }
+void op_26() { alu_ptr8<6>(); }
+void op_27() { alu_ptr8<7>(); }
+void op_30() { alu_ptr16<0>(); }
+void op_31() { alu_ptr16<1>(); }
+void op_32() { alu_ptr16<2>(); }
+void op_33() { alu_ptr16<3>(); }
+void op_34() { alu_ptr16<4>(); }
+void op_35() { alu_ptr16<5>(); }
+void op_36() { alu_ptr16<6>(); }
+void op_37() { alu_ptr16<7>(); }

@@ -1,12 +1,87 @@
-// Stub: every handler raises an illegal instruction until the family is written.
+// Loads and stores through the memory modes (28h, 29h, 38h-3Bh), the pair move 3Ch
+// and MOV PS0, #n (2Eh). None of them changes a flag.
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
+#include "cpu/operands.h"
 
-void op_28() { illegal_instruction(); }
-void op_29() { illegal_instruction(); }
-void op_2E() { illegal_instruction(); }
-void op_38() { illegal_instruction(); }
-void op_39() { illegal_instruction(); }
-void op_3A() { illegal_instruction(); }
-void op_3B() { illegal_instruction(); }
-void op_3C() { illegal_instruction(); }
+namespace {
+
+// Costs by mode class: @r, (r)+, n(r), direct, -(r).
+constexpr uint8_t cost_load8[5] = {6, 7, 7, 10, 8};
+constexpr uint8_t cost_store8[5] = {8, 8, 9, 10, 9};
+constexpr uint8_t cost_byte16[5] = {8, 13, 15, 11, 13};
+constexpr uint8_t cost_word16[5] = {11, 16, 18, 14, 16};
+
+}  // namespace
+
+// Loads write the register last: a destination that is also the pointer keeps the
+// loaded value. Stores read the register first: a pointer stored through itself
+// stores its old value.
+
+void op_28() {  // MOV r, 8-bit mode
+    const uint8_t m = fetch_byte();
+    const uint16_t ea = mode8_address(m);
+    const uint8_t v = mode8_read(m, ea);
+    mode8_update(m);
+    write_working(mode_reg_field(m), v);
+    add_cycles(cost_load8[mode_class(m)]);
+}
+
+void op_29() {  // MOV 8-bit mode, r
+    const uint8_t m = fetch_byte();
+    const uint8_t v = read_working(mode_reg_field(m));
+    const uint16_t ea = mode8_address(m);
+    mode8_write(m, ea, v);
+    mode8_update(m);
+    add_cycles(cost_store8[mode_class(m)]);
+}
+
+namespace {
+
+// The 16-bit-pointer group moves a byte with r (Size 1) or a word with rr (Size 2); the
+// pointer steps by the data size.
+template <unsigned Size>
+void load_ptr16() {
+    const uint8_t m = fetch_byte();
+    const uint16_t ea = mode16_address(m, Size);
+    const uint16_t v = Size == 1 ? cpu_read(ea) : cpu_read_word(ea);
+    mode16_update(m, Size);
+    if (Size == 1) write_working(mode_reg_field(m), static_cast<uint8_t>(v));
+    else write_pair(mode_reg_field(m), v);
+    add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
+}
+
+template <unsigned Size>
+void store_ptr16() {
+    const uint8_t m = fetch_byte();
+    const uint16_t v = Size == 1 ? read_working(mode_reg_field(m)) : read_pair(mode_reg_field(m));
+    const uint16_t ea = mode16_address(m, Size);
+    if (Size == 1) cpu_write(ea, static_cast<uint8_t>(v));
+    else cpu_write_word(ea, v);
+    mode16_update(m, Size);
+    add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
+}
+
+}  // namespace
+
+void op_38() { load_ptr16<1>(); }   // MOV r, 16-bit mode
+void op_39() { store_ptr16<1>(); }  // MOV 16-bit mode, r
+void op_3A() { load_ptr16<2>(); }   // MOVW rr, 16-bit mode
+void op_3B() { store_ptr16<2>(); }  // MOVW 16-bit mode, rr
+
+void op_3C() {  // MOVW rrD, rrS
+    const uint8_t m = fetch_byte();
+    if (m & 0xC0) {
+        illegal_instruction();
+        return;
+    }
+    write_pair(mode_reg_field(m), read_pair(mode_ptr_field(m)));
+    add_cycles(7);
+}
+
+// MOV PS0, #n: a plain register-file store, no side effect and no breakpoint test.
+// The window base and the interrupt level change from the next access on.
+void op_2E() {
+    reg_file[PS0] = fetch_byte();
+    add_cycles(4);
+}
