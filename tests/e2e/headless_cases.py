@@ -268,6 +268,22 @@ def touch_requests_the_pio_interrupt(tmp):
     assert open(os.path.join(tmp, "t.zxs"), "rb").read()[STATE_INTERNAL_RAM + 0x81] == 2  # down and up
 
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures")
+
+
+@case
+def the_benchmark_program_draws_and_plays(tmp):
+    cmc = os.path.join(FIXTURES, "bench.cmc")
+    r = run([cmc, "--frames", "20", "--pcx", "bench.pcx", "--wav", "bench.wav", "--bench"], tmp)
+    assert r.returncode == 0, r.stderr
+    pcx = Image.open(os.path.join(tmp, "bench.pcx")).convert("L")
+    assert pcx.size == (200, 160)
+    assert len(set(pcx.getdata())) == 4, "all four shades are drawn"
+    with wave.open(os.path.join(tmp, "bench.wav")) as w:
+        samples = w.readframes(w.getnframes())
+    assert len(set(samples[367 * 2:])) > 8, "the tone and noise are heard"
+
+
 @case
 def bench_reports_speed(tmp):
     write(tmp, "count.bin", LCDC_COUNTER)
