@@ -1,29 +1,93 @@
-// Stub: every handler raises an illegal instruction until the family is written.
-#include "cpu/cpu.h"
-#include "cpu/handlers.h"
+// Two-operand byte arithmetic and logic: CMP ADD SUB ADC SBC AND OR XOR (opcode & 7)
+// between working registers (10h-17h), register-space bytes (40h-47h), a register-space
+// byte and an immediate (50h-57h), and CMP of a memory byte with an immediate (5Ah).
+#include <cstdint>
 
-void op_10() { illegal_instruction(); }
-void op_11() { illegal_instruction(); }
-void op_12() { illegal_instruction(); }
-void op_13() { illegal_instruction(); }
-void op_14() { illegal_instruction(); }
-void op_15() { illegal_instruction(); }
-void op_16() { illegal_instruction(); }
-void op_17() { illegal_instruction(); }
-void op_40() { illegal_instruction(); }
-void op_41() { illegal_instruction(); }
-void op_42() { illegal_instruction(); }
-void op_43() { illegal_instruction(); }
-void op_44() { illegal_instruction(); }
-void op_45() { illegal_instruction(); }
-void op_46() { illegal_instruction(); }
-void op_47() { illegal_instruction(); }
-void op_50() { illegal_instruction(); }
-void op_51() { illegal_instruction(); }
-void op_52() { illegal_instruction(); }
-void op_53() { illegal_instruction(); }
-void op_54() { illegal_instruction(); }
-void op_55() { illegal_instruction(); }
-void op_56() { illegal_instruction(); }
-void op_57() { illegal_instruction(); }
-void op_5A() { illegal_instruction(); }
+#include "cpu/cpu.h"
+#include "cpu/flags.h"
+#include "cpu/handlers.h"
+#include "cpu/operands.h"
+
+namespace {
+
+// ALU r, r: byte 1 = 00 ddd sss.
+template <unsigned OP>
+void alu_r_r() {
+    const uint8_t b1 = fetch_byte();
+    if (b1 > 0x3F) {
+        illegal_instruction();
+        return;
+    }
+    const unsigned d = b1 >> 3;
+    const uint8_t a = read_working(d);
+    const uint8_t r = alu8(OP, a, read_working(b1 & 7u));
+    if (alu_stores(OP)) write_working(d, r);
+    cycle_counter = static_cast<uint16_t>(cycle_counter + 5);
+}
+
+// ALU R(byte 2), R(byte 1): the source is read before the destination.
+template <unsigned OP>
+void alu_R_R() {
+    const uint8_t b = reg_space_read(fetch_byte());
+    const uint8_t dst = fetch_byte();
+    const uint8_t r = alu8(OP, reg_space_read(dst), b);
+    if (alu_stores(OP)) reg_space_write(dst, r);
+    cycle_counter = static_cast<uint16_t>(cycle_counter + 6);
+}
+
+// ALU R(byte 2), #n(byte 1).
+template <unsigned OP>
+void alu_R_imm() {
+    const uint8_t n = fetch_byte();
+    const uint8_t dst = fetch_byte();
+    const uint8_t r = alu8(OP, reg_space_read(dst), n);
+    if (alu_stores(OP)) reg_space_write(dst, r);
+    cycle_counter = static_cast<uint16_t>(cycle_counter + 6);
+}
+
+// Cycles of CMP memory, #n by addressing-mode class (ModeClass order).
+constexpr uint8_t CMP_MEM_CYCLES[5] = {7, 8, 9, 12, 8};
+
+}  // namespace
+
+void op_10() { alu_r_r<0>(); }
+void op_11() { alu_r_r<1>(); }
+void op_12() { alu_r_r<2>(); }
+void op_13() { alu_r_r<3>(); }
+void op_14() { alu_r_r<4>(); }
+void op_15() { alu_r_r<5>(); }
+void op_16() { alu_r_r<6>(); }
+void op_17() { alu_r_r<7>(); }
+
+void op_40() { alu_R_R<0>(); }
+void op_41() { alu_R_R<1>(); }
+void op_42() { alu_R_R<2>(); }
+void op_43() { alu_R_R<3>(); }
+void op_44() { alu_R_R<4>(); }
+void op_45() { alu_R_R<5>(); }
+void op_46() { alu_R_R<6>(); }
+void op_47() { alu_R_R<7>(); }
+
+void op_50() { alu_R_imm<0>(); }
+void op_51() { alu_R_imm<1>(); }
+void op_52() { alu_R_imm<2>(); }
+void op_53() { alu_R_imm<3>(); }
+void op_54() { alu_R_imm<4>(); }
+void op_55() { alu_R_imm<5>(); }
+void op_56() { alu_R_imm<6>(); }
+void op_57() { alu_R_imm<7>(); }
+
+// CMP 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
+void op_5A() {
+    const uint8_t m = fetch_byte();
+    if (m & 0x38u) {
+        illegal_instruction();
+        return;
+    }
+    const uint16_t a = mode8_address(m);
+    const uint8_t n = fetch_byte();
+    const uint8_t v = mode8_read(m, a);
+    mode8_update(m);
+    cmp8_flags(v, n);
+    cycle_counter = static_cast<uint16_t>(cycle_counter + CMP_MEM_CYCLES[mode_class(m)]);
+}

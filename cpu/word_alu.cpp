@@ -1,26 +1,130 @@
-// Stub: every handler raises an illegal instruction until the family is written.
-#include "cpu/cpu.h"
-#include "cpu/handlers.h"
+// Word arithmetic on register-space words (INCW, DECW and CMPW ADDW SUBW ADCW SBCW ANDW
+// ORW XORW by opcode & 7), the 8 x 8-bit multiplication MULT and the 16 / 8-bit DIV.
+// A word RR is the byte at RR (high) and the byte at (RR + 1) & FFh (low).
+#include <cstdint>
 
-void op_18() { illegal_instruction(); }
-void op_19() { illegal_instruction(); }
-void op_4C() { illegal_instruction(); }
-void op_4D() { illegal_instruction(); }
-void op_5C() { illegal_instruction(); }
-void op_5D() { illegal_instruction(); }
-void op_60() { illegal_instruction(); }
-void op_61() { illegal_instruction(); }
-void op_62() { illegal_instruction(); }
-void op_63() { illegal_instruction(); }
-void op_64() { illegal_instruction(); }
-void op_65() { illegal_instruction(); }
-void op_66() { illegal_instruction(); }
-void op_67() { illegal_instruction(); }
-void op_68() { illegal_instruction(); }
-void op_69() { illegal_instruction(); }
-void op_6A() { illegal_instruction(); }
-void op_6B() { illegal_instruction(); }
-void op_6C() { illegal_instruction(); }
-void op_6D() { illegal_instruction(); }
-void op_6E() { illegal_instruction(); }
-void op_6F() { illegal_instruction(); }
+#include "cpu/cpu.h"
+#include "cpu/flags.h"
+#include "cpu/handlers.h"
+#include "cpu/operands.h"
+
+namespace {
+
+inline void charge(unsigned cycles) { cycle_counter = static_cast<uint16_t>(cycle_counter + cycles); }
+
+// CMPW 9 cycles, the arithmetic 10, the logic 14 between words or 13 with an immediate.
+constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
+    return op == 0 ? 9 : op <= 4 ? 10 : immediate ? 13 : 14;
+}
+
+// word op RR(byte 2), RR(byte 1): the source word is read first.
+template <unsigned OP>
+void word_RR_RR() {
+    const uint16_t b = reg_word_read(fetch_byte());
+    const uint8_t dst = fetch_byte();
+    const uint16_t r = alu16(OP, reg_word_read(dst), b);
+    if (alu_stores(OP)) reg_word_write(dst, r);
+    charge(word_op_cycles(OP, false));
+}
+
+// word op RR(byte 1), #nnnn(bytes 2-3).
+template <unsigned OP>
+void word_RR_imm() {
+    const uint8_t dst = fetch_byte();
+    const uint16_t n = fetch_word();
+    const uint16_t r = alu16(OP, reg_word_read(dst), n);
+    if (alu_stores(OP)) reg_word_write(dst, r);
+    charge(word_op_cycles(OP, true));
+}
+
+// Z and V cleared, Z then set from the value (C, S, D, H, BF, I kept): MULT and DIV.
+inline void clear_zv() { reg_file[PS1] &= static_cast<uint8_t>(~(FLAG_Z | FLAG_V)); }
+inline void set_z_if(bool zero) {
+    if (zero) reg_file[PS1] |= FLAG_Z;
+}
+
+// MULT RR(byte 2), multiplier: the multiplicand is the low byte of RR; the high byte is
+// read too (its read side effects happen) and then ignored.
+void multiply(uint8_t multiplier) {
+    const uint8_t rr = fetch_byte();
+    const uint16_t p = static_cast<uint16_t>((reg_word_read(rr) & 0xFFu) * multiplier);
+    reg_word_write(rr, p);
+    clear_zv();
+    set_z_if(p == 0);
+    charge(24);
+}
+
+// Division by zero: V set (Z already cleared), nothing stored, full cost charged.
+inline void divide_by_zero() { reg_file[PS1] |= FLAG_V; }
+
+}  // namespace
+
+void op_18() {
+    const uint8_t rr = fetch_byte();
+    reg_word_write(rr, inc16_flags(reg_word_read(rr)));
+    charge(8);
+}
+
+void op_19() {
+    const uint8_t rr = fetch_byte();
+    reg_word_write(rr, dec16_flags(reg_word_read(rr)));
+    charge(8);
+}
+
+void op_60() { word_RR_RR<0>(); }
+void op_61() { word_RR_RR<1>(); }
+void op_62() { word_RR_RR<2>(); }
+void op_63() { word_RR_RR<3>(); }
+void op_64() { word_RR_RR<4>(); }
+void op_65() { word_RR_RR<5>(); }
+void op_66() { word_RR_RR<6>(); }
+void op_67() { word_RR_RR<7>(); }
+
+void op_68() { word_RR_imm<0>(); }
+void op_69() { word_RR_imm<1>(); }
+void op_6A() { word_RR_imm<2>(); }
+void op_6B() { word_RR_imm<3>(); }
+void op_6C() { word_RR_imm<4>(); }
+void op_6D() { word_RR_imm<5>(); }
+void op_6E() { word_RR_imm<6>(); }
+void op_6F() { word_RR_imm<7>(); }
+
+// MULT RR(byte 2), R(byte 1)
+void op_4C() { multiply(reg_space_read(fetch_byte())); }
+// MULT RR(byte 2), #n(byte 1)
+void op_4D() { multiply(fetch_byte()); }
+
+// DIV RR(byte 2), RR(byte 1): the divisor is the low byte of the pair at RR(byte 1),
+// which afterwards holds the remainder in its high byte and the divisor in its low byte.
+void op_5C() {
+    const uint8_t src = fetch_byte();
+    const uint8_t d = static_cast<uint8_t>(reg_word_read(src));
+    const uint8_t dst = fetch_byte();
+    const uint16_t n = reg_word_read(dst);
+    clear_zv();
+    if (d == 0) {
+        divide_by_zero();
+    } else {
+        const uint16_t q = static_cast<uint16_t>(n / d);
+        reg_word_write(dst, q);
+        reg_word_write(src, static_cast<uint16_t>(((n % d) << 8) | d));
+        set_z_if(q == 0);
+    }
+    charge(47);
+}
+
+// DIV RR(byte 2), #n(byte 1): the remainder is discarded.
+void op_5D() {
+    const uint8_t d = fetch_byte();
+    const uint8_t dst = fetch_byte();
+    const uint16_t n = reg_word_read(dst);
+    clear_zv();
+    if (d == 0) {
+        divide_by_zero();
+    } else {
+        const uint16_t q = static_cast<uint16_t>(n / d);
+        reg_word_write(dst, q);
+        set_z_if(q == 0);
+    }
+    charge(44);
+}
