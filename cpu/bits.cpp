@@ -11,8 +11,6 @@
 
 namespace {
 
-inline void charge(unsigned cycles) { cycle_counter = static_cast<uint16_t>(cycle_counter + cycles); }
-
 inline uint8_t bit_mask(unsigned b) { return static_cast<uint8_t>(1u << (b & 7u)); }
 inline uint8_t with_bit(uint8_t v, uint8_t mask, bool set) {
     return static_cast<uint8_t>(set ? v | mask : v & ~mask);
@@ -22,7 +20,7 @@ inline uint8_t with_bit(uint8_t v, uint8_t mask, bool set) {
 inline void bit_R(bool set) {
     const uint8_t a = fetch_byte();
     reg_space_write(a, with_bit(reg_space_read(a), bit_mask(current_opcode), set));
-    charge(4);
+    add_cycles(4);
 }
 
 // BCLR / BSET n(rX), #b or FFnnh, #b: byte 1 = 00 XXX bbb, byte 2 = n; X = 0 is FFnnh.
@@ -37,11 +35,11 @@ void bit_mem(bool set) {
     const uint16_t a = index8_address(x, fetch_byte());
     if (index8_is_direct(x)) {
         cpu_write(a, with_bit(cpu_read(a), mask, set));
-        charge(12);
+        add_cycles(12);
     } else {
         const uint8_t s = static_cast<uint8_t>(a);
         short_space_write(s, with_bit(short_space_read(s), mask, set));
-        charge(8);
+        add_cycles(8);
     }
 }
 
@@ -51,9 +49,9 @@ inline void bit_branch(bool want) {
     const uint8_t d = fetch_byte();
     if (((v & bit_mask(current_opcode)) != 0) == want) {
         branch_rel8(d);
-        charge(10);
+        add_cycles(10);
     } else {
-        charge(6);
+        add_cycles(6);
     }
 }
 
@@ -87,7 +85,7 @@ void op_4E() {
         reg_space_write(a, with_bit(reg_space_read(a), mask, bf()));
     else
         set_bf_result(reg_space_read(a) & mask);
-    charge(6);
+    add_cycles(6);
 }
 
 // Byte 1 = mm 000 bbb, byte 2 = R: 00 BCMP, 01 BAND, 10 BOR, 11 BXOR, each combining
@@ -108,5 +106,5 @@ void op_4F() {
         case 2: set_bf_result(bf() || bit); break;
         default: set_bf_result(bf() != bit); break;
     }
-    charge(6);
+    add_cycles(6);
 }

@@ -10,17 +10,15 @@
 
 namespace {
 
-inline void charge(unsigned cycles) { cycle_counter = static_cast<uint16_t>(cycle_counter + cycles); }
-
 // BR cc, rel8: 8 cycles taken, 4 not taken.
 template <unsigned CC>
 void branch_relative() {
     const uint8_t d = fetch_byte();
     if ((branch_condition_masks[CC] >> (reg_file[PS1] >> 4)) & 1u) {
         branch_rel8(d);
-        charge(8);
+        add_cycles(8);
     } else {
-        charge(4);
+        add_cycles(4);
     }
 }
 
@@ -29,7 +27,7 @@ inline void call(uint16_t target, unsigned cycles8, unsigned cycles16) {
     const bool m16 = stack_mode16();
     stack_push_word(pc);
     pc = target;
-    charge(m16 ? cycles16 : cycles8);
+    add_cycles(m16 ? cycles16 : cycles8);
 }
 
 }  // namespace
@@ -55,7 +53,7 @@ void op_DF() { branch_relative<15>(); }
 void op_90_9F() {
     const uint16_t target = fetch_word();
     if (branch_condition(current_opcode & 0x0Fu)) pc = target;
-    charge(6);
+    add_cycles(6);
 }
 
 // DBNZ r, rel8: r -= 1; branch while it is not 0 (from 00h it wraps to FFh and branches).
@@ -66,9 +64,9 @@ void op_70_77() {
     write_working(r, v);
     if (v != 0) {
         branch_rel8(d);
-        charge(10);
+        add_cycles(10);
     } else {
-        charge(6);
+        add_cycles(6);
     }
 }
 
@@ -85,7 +83,7 @@ void op_E0_EF() {
 void op_F8() {
     const bool m16 = stack_mode16();
     pc = stack_pop_word();
-    charge(m16 ? 10 : 8);
+    add_cycles(m16 ? 10 : 8);
 }
 
 // IRET: PS1 from the stack (every flag at once, I included), then the return address.
@@ -94,5 +92,5 @@ void op_F9() {
     const bool m16 = stack_mode16();
     reg_file[PS1] = stack_pop();
     pc = stack_pop_word();
-    charge(m16 ? 12 : 10);
+    add_cycles(m16 ? 12 : 10);
 }

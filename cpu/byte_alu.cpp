@@ -22,7 +22,7 @@ void alu_r_r() {
     const uint8_t a = read_working(d);
     const uint8_t r = alu8(OP, a, read_working(b1 & 7u));
     if (alu_stores(OP)) write_working(d, r);
-    cycle_counter = static_cast<uint16_t>(cycle_counter + 5);
+    add_cycles(5);
 }
 
 // ALU R(byte 2), R(byte 1): the source is read before the destination.
@@ -32,7 +32,7 @@ void alu_R_R() {
     const uint8_t dst = fetch_byte();
     const uint8_t r = alu8(OP, reg_space_read(dst), b);
     if (alu_stores(OP)) reg_space_write(dst, r);
-    cycle_counter = static_cast<uint16_t>(cycle_counter + 6);
+    add_cycles(6);
 }
 
 // ALU R(byte 2), #n(byte 1).
@@ -42,7 +42,7 @@ void alu_R_imm() {
     const uint8_t dst = fetch_byte();
     const uint8_t r = alu8(OP, reg_space_read(dst), n);
     if (alu_stores(OP)) reg_space_write(dst, r);
-    cycle_counter = static_cast<uint16_t>(cycle_counter + 6);
+    add_cycles(6);
 }
 
 // Cycles of CMP memory, #n by addressing-mode class (ModeClass order).
@@ -89,5 +89,5 @@ void op_5A() {
     const uint8_t v = mode8_read(m, a);
     mode8_update(m);
     cmp8_flags(v, n);
-    cycle_counter = static_cast<uint16_t>(cycle_counter + CMP_MEM_CYCLES[mode_class(m)]);
+    add_cycles(CMP_MEM_CYCLES[mode_class(m)]);
 }

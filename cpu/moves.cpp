@@ -8,7 +8,6 @@
 #include "cpu/operands.h"
 
 namespace {
-inline void charge(unsigned cycles) { cycle_counter = static_cast<uint16_t>(cycle_counter + cycles); }
 
 // MOV memory, #n by addressing-mode class (ModeClass order).
 constexpr uint8_t MOV_MEM_IMM_CYCLES[5] = {6, 7, 8, 11, 7};
@@ -23,39 +22,39 @@ inline void movm(uint8_t dst, uint8_t d, uint8_t m, uint8_t s) {
 void op_48() {
     const uint8_t v = reg_space_read(fetch_byte());
     reg_space_write(fetch_byte(), v);
-    charge(6);
+    add_cycles(6);
 }
 
 // MOV R(byte 2), #n(byte 1)
 void op_58() {
     const uint8_t n = fetch_byte();
     reg_space_write(fetch_byte(), n);
-    charge(6);
+    add_cycles(6);
 }
 
 // MOV r, R(byte 1)
 void op_B0_B7() {
     write_working(current_opcode & 7u, reg_space_read(fetch_byte()));
-    charge(4);
+    add_cycles(4);
 }
 
 // MOV R(byte 1), r
 void op_B8_BF() {
     const uint8_t a = fetch_byte();
     reg_space_write(a, read_working(current_opcode & 7u));
-    charge(4);
+    add_cycles(4);
 }
 
 // MOV r, #n
 void op_C0_C7() {
     write_working(current_opcode & 7u, fetch_byte());
-    charge(4);
+    add_cycles(4);
 }
 
 // MOV p, #n: p is IE0, IE1, IR0, IR1 or P0-P3, written with its side effects.
 void op_C8_CF() {
     write_reg(static_cast<uint8_t>(0x10u + (current_opcode & 7u)), fetch_byte());
-    charge(4);
+    add_cycles(4);
 }
 
 // MOVM R(byte 1), #m(byte 2), R(byte 3): the destination is read before the source.
@@ -64,7 +63,7 @@ void op_5E() {
     const uint8_t d = reg_space_read(dst);
     const uint8_t m = fetch_byte();
     movm(dst, d, m, reg_space_read(fetch_byte()));
-    charge(9);
+    add_cycles(9);
 }
 
 // MOVM R(byte 1), #m(byte 2), #n(byte 3)
@@ -73,27 +72,27 @@ void op_5F() {
     const uint8_t d = reg_space_read(dst);
     const uint8_t m = fetch_byte();
     movm(dst, d, m, fetch_byte());
-    charge(8);
+    add_cycles(8);
 }
 
 // MOVW RR(byte 2), RR(byte 1)
 void op_4A() {
     const uint16_t w = reg_word_read(fetch_byte());
     reg_word_write(fetch_byte(), w);
-    charge(8);
+    add_cycles(8);
 }
 
 // MOVW RR(byte 1), #nnnn(bytes 2-3)
 void op_4B() {
     const uint8_t dst = fetch_byte();
     reg_word_write(dst, fetch_word());
-    charge(9);
+    add_cycles(9);
 }
 
 // MOVW rr, #nnnn: the pair's two working registers, written directly.
 void op_78_7F() {
     write_pair(current_opcode & 7u, fetch_word());
-    charge(6);
+    add_cycles(6);
 }
 
 // MOV 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
@@ -107,7 +106,7 @@ void op_5B() {
     const uint16_t a = mode8_address(m);
     mode8_write(m, a, fetch_byte());
     mode8_update(m);
-    charge(MOV_MEM_IMM_CYCLES[mode_class(m)]);
+    add_cycles(MOV_MEM_IMM_CYCLES[mode_class(m)]);
 }
 
 // PUSHW RR(byte 1): 9 cycles with the 8-bit stack, 12 with the 16-bit stack.
@@ -115,7 +114,7 @@ void op_1E() {
     const uint16_t w = reg_word_read(fetch_byte());
     const bool m16 = stack_mode16();
     stack_push_word(w);
-    charge(m16 ? 12 : 9);
+    add_cycles(m16 ? 12 : 9);
 }
 
 // POPW RR(byte 1): the stack pointer is raised before RR is written, so POPW SPH
@@ -124,5 +123,5 @@ void op_1F() {
     const uint8_t dst = fetch_byte();
     const bool m16 = stack_mode16();
     reg_word_write(dst, stack_pop_word());
-    charge(m16 ? 12 : 13);
+    add_cycles(m16 ? 12 : 13);
 }

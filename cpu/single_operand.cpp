@@ -118,13 +118,13 @@ void r_form() {
     if constexpr (OP == PUSH) {
         const bool m16 = stack_mode16();
         stack_push(reg_space_read(a));
-        cycle_counter = static_cast<uint16_t>(cycle_counter + push_cycles_r(m16));
+        add_cycles(push_cycles_r(m16));
         return;
     } else if constexpr (OP == POP) {
         // The pop raises the stack pointer first, so POP SPL / POP SPH keeps the popped byte.
         const bool m16 = stack_mode16();
         reg_space_write(a, stack_pop());
-        cycle_counter = static_cast<uint16_t>(cycle_counter + pop_cycles_r(m16));
+        add_cycles(pop_cycles_r(m16));
         return;
     } else if constexpr (OP == CLR) {
         reg_space_write(a, 0);
@@ -136,7 +136,7 @@ void r_form() {
         // Flags first, then the store: a result stored into PS1 replaces them.
         reg_space_write(a, compute(OP, reg_space_read(a)));
     }
-    cycle_counter = static_cast<uint16_t>(cycle_counter + R_FORM_CYCLES[OP]);
+    add_cycles(R_FORM_CYCLES[OP]);
 }
 
 // @r form: byte 1 = 00 rrr ooo; the operand is the short-space byte at working register r.
@@ -156,14 +156,14 @@ void ind_form(unsigned group) {
         case PUSH: {
             const bool m16 = stack_mode16();
             stack_push(short_space_read(p));
-            cycle_counter = static_cast<uint16_t>(cycle_counter + push_cycles_ind(m16));
+            add_cycles(push_cycles_ind(m16));
             return;
         }
         case POP: {
             const bool m16 = stack_mode16();
             const uint8_t v = stack_pop();
             short_space_write(read_working(r), v);
-            cycle_counter = static_cast<uint16_t>(cycle_counter + pop_cycles_ind(m16));
+            add_cycles(pop_cycles_ind(m16));
             return;
         }
         case COM: {
@@ -178,7 +178,7 @@ void ind_form(unsigned group) {
             break;
         }
     }
-    cycle_counter = static_cast<uint16_t>(cycle_counter + IND_FORM_CYCLES[op]);
+    add_cycles(IND_FORM_CYCLES[op]);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 
 namespace {
 
-inline void charge(unsigned cycles) { cycle_counter = static_cast<uint16_t>(cycle_counter + cycles); }
-
 // CMPW 9 cycles, the arithmetic 10, the logic 14 between words or 13 with an immediate.
 constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
     return op == 0 ? 9 : op <= 4 ? 10 : immediate ? 13 : 14;
@@ -24,7 +22,7 @@ void word_RR_RR() {
     const uint8_t dst = fetch_byte();
     const uint16_t r = alu16(OP, reg_word_read(dst), b);
     if (alu_stores(OP)) reg_word_write(dst, r);
-    charge(word_op_cycles(OP, false));
+    add_cycles(word_op_cycles(OP, false));
 }
 
 // word op RR(byte 1), #nnnn(bytes 2-3).
@@ -34,7 +32,7 @@ void word_RR_imm() {
     const uint16_t n = fetch_word();
     const uint16_t r = alu16(OP, reg_word_read(dst), n);
     if (alu_stores(OP)) reg_word_write(dst, r);
-    charge(word_op_cycles(OP, true));
+    add_cycles(word_op_cycles(OP, true));
 }
 
 // Z and V cleared, Z then set from the value (C, S, D, H, BF, I kept): MULT and DIV.
@@ -51,7 +49,7 @@ void multiply(uint8_t multiplier) {
     reg_word_write(rr, p);
     clear_zv();
     set_z_if(p == 0);
-    charge(24);
+    add_cycles(24);
 }
 
 // Division by zero: V set (Z already cleared), nothing stored, full cost charged.
@@ -62,13 +60,13 @@ inline void divide_by_zero() { reg_file[PS1] |= FLAG_V; }
 void op_18() {
     const uint8_t rr = fetch_byte();
     reg_word_write(rr, inc16_flags(reg_word_read(rr)));
-    charge(8);
+    add_cycles(8);
 }
 
 void op_19() {
     const uint8_t rr = fetch_byte();
     reg_word_write(rr, dec16_flags(reg_word_read(rr)));
-    charge(8);
+    add_cycles(8);
 }
 
 void op_60() { word_RR_RR<0>(); }
@@ -110,7 +108,7 @@ void op_5C() {
         reg_word_write(src, static_cast<uint16_t>(((n % d) << 8) | d));
         set_z_if(q == 0);
     }
-    charge(47);
+    add_cycles(47);
 }
 
 // DIV RR(byte 2), #n(byte 1): the remainder is discarded.
@@ -126,5 +124,5 @@ void op_5D() {
         reg_word_write(dst, q);
         set_z_if(q == 0);
     }
-    charge(44);
+    add_cycles(44);
 }
