@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/machine.h"
+#include "core/serial.h"
 #include "core/startup.h"
 #include "debugger/breakpoints.h"
 #include "debugger/trace.h"
@@ -22,6 +23,10 @@ inline void machine_fixture_reset() {
     debug_mode = false;
     bram_enabled = false;
     bram_bank = 0;
+    link_port = 0;
+    if (link_open) serial_close();
+    link_open = false;
+    symbol_capacity = 18000;
     free_machine_memory();
     alloc_machine_memory();
     machine_reset();
