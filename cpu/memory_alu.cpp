@@ -11,21 +11,6 @@ namespace {
 constexpr uint8_t cost_ptr8[5] = {7, 8, 8, 10, 9};
 constexpr uint8_t cost_ptr16[5] = {8, 13, 15, 11, 13};
 
-// The operation of the opcode's low three bits, with its flags; CMP stores nothing.
-template <unsigned Op>
-inline uint8_t alu8(uint8_t a, uint8_t b) {
-    switch (Op) {
-    case 0: cmp8_flags(a, b); return a;
-    case 1: return add8_flags(a, b);
-    case 2: return sub8_flags(a, b);
-    case 3: return add8_flags(a, b, carry_bit());
-    case 4: return sub8_flags(a, b, carry_bit());
-    case 5: return logic8_flags(a & b);
-    case 6: return logic8_flags(a | b);
-    default: return logic8_flags(a ^ b);
-    }
-}
-
 // rD is read before the pointer moves and written after it, so a result aimed at the
 // pointer register replaces the updated pointer.
 template <unsigned Op>
@@ -36,8 +21,8 @@ void alu_ptr8() {
     const uint16_t ea = mode8_address(m);
     const uint8_t b = mode8_read(m, ea);
     mode8_update(m);
-    const uint8_t r = alu8<Op>(a, b);
-    if (Op != 0) write_working(d, r);
+    const uint8_t r = alu8(Op, a, b);
+    if (alu_stores(Op)) write_working(d, r);
     add_cycles(cost_ptr8[mode_class(m)]);
 }
 
@@ -49,8 +34,8 @@ void alu_ptr16() {
     const uint16_t ea = mode16_address(m, 1);
     const uint8_t b = cpu_read(ea);
     mode16_update(m, 1);
-    const uint8_t r = alu8<Op>(a, b);
-    if (Op != 0) write_working(d, r);
+    const uint8_t r = alu8(Op, a, b);
+    if (alu_stores(Op)) write_working(d, r);
     add_cycles(cost_ptr16[mode_class(m)]);
 }
 

@@ -1,0 +1,295 @@
+// The instruction cycle: stack in both modes, illegal opcodes and operand forms,
+// control instructions, HALT and STOP, the halted idle step and the debugger hooks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/interrupts.h"
+#include "cpu/cpu.h"
+#include "cpu_harness.h"
+#include "debugger/breakpoints.h"
+#include "debugger/trace.h"
+
+namespace {
+
+class CpuCore : public CpuTest {};
+
+// ---- Stack ----
+
+TEST_F(CpuCore, EightBitPushWrapsInPageZeroAndLeavesSph) {
+    reg_file[SPH] = 0x12;
+    reg_file[SPL] = 0x00;
+    stack_push(0xAB);
+    EXPECT_EQ(peek(0x00FF), 0xAB);
+    EXPECT_EQ(reg_file[SPL], 0xFF);
+    EXPECT_EQ(reg_file[SPH], 0x12);
+    EXPECT_EQ(stack_pop(), 0xAB);
+    EXPECT_EQ(reg_file[SPL], 0x00);
+    EXPECT_EQ(reg_file[SPH], 0x12);
+}
+
+TEST_F(CpuCore, EightBitWordPushSplitsAcrossTheWrap) {
+    reg_file[SPL] = 0x01;
+    stack_push_word(0x1234);
+    EXPECT_EQ(peek(0x00FF), 0x12);
+    EXPECT_EQ(peek(0x0000), 0x34);
+    EXPECT_EQ(reg_file[SPL], 0xFF);
+    EXPECT_EQ(stack_pop_word(), 0x1234);
+    EXPECT_EQ(reg_file[SPL], 0x01);
+}
+
+TEST_F(CpuCore, SixteenBitPushWrapsAtZero) {
+    reg_file[SYS] = 0x40;
+    reg_file[SPH] = 0x00;
+    reg_file[SPL] = 0x00;
+    stack_push(0x5A);
+    EXPECT_EQ(peek(0xFFFF), 0x5A);
+    EXPECT_EQ(reg_file[SPH], 0xFF);
+    EXPECT_EQ(reg_file[SPL], 0xFF);
+    EXPECT_EQ(stack_pop(), 0x5A);
+    EXPECT_EQ(reg_file[SPH], 0x00);
+    EXPECT_EQ(reg_file[SPL], 0x00);
+}
+
+TEST_F(CpuCore, SixteenBitWordPushHighByteAtLowerAddress) {
+    reg_file[SYS] = 0x40;
+    reg_file[SPH] = 0x00;
+    reg_file[SPL] = 0x01;
+    stack_push_word(0xBEEF);
+    EXPECT_EQ(peek(0xFFFF), 0xBE);
+    EXPECT_EQ(peek(0x0000), 0xEF);
+    EXPECT_EQ(reg_file[SPH], 0xFF);
+    EXPECT_EQ(reg_file[SPL], 0xFF);
+    EXPECT_EQ(stack_pop_word(), 0xBEEF);
+    EXPECT_EQ(reg_file[SPH], 0x00);
+    EXPECT_EQ(reg_file[SPL], 0x01);
+}
+
+TEST_F(CpuCore, SixteenBitStackCrossesPages) {
+    reg_file[SYS] = 0x40;
+    reg_file[SPH] = 0xE1;
+    reg_file[SPL] = 0x00;
+    stack_push_word(0xA55A);
+    EXPECT_EQ(reg_file[SPH], 0xE0);
+    EXPECT_EQ(reg_file[SPL], 0xFE);
+    EXPECT_EQ(peek_word(0xE0FE), 0xA55A);
+}
+
+TEST_F(CpuCore, StackPushIntoRomLandsInDummyMemory) {
+    reg_file[SYS] = 0x40;
+    reg_file[SPH] = 0x20;
+    reg_file[SPL] = 0x01;
+    const uint8_t rom_byte = peek(0x2000);
+    stack_push(0x77);
+    EXPECT_EQ(peek(0x2000), rom_byte);
+    EXPECT_EQ(DUMMY_MEM[0x000], 0x77);
+}
+
+// ---- Fetch ----
+
+TEST_F(CpuCore, FetchWrapsAtTheTopOfMemory) {
+    EXPECT_EQ(run_one(0xFFFF, {0xFF}), 2u);  // NOP
+    EXPECT_EQ(pc, 0x0000);
+    EXPECT_EQ(current_opcode, 0xFF);
+}
+
+// ---- Illegal opcodes and operand forms ----
+
+struct IllegalCase {
+    std::initializer_list<uint8_t> bytes;
+    uint16_t consumed;  // bytes fetched before the form was found bad
+};
+
+// Every illegal form enters interrupt 15 with pc just after the byte found bad,
+// charges nothing and changes nothing else.
+TEST_F(CpuCore, IllegalFormsEnterInterrupt15AfterTheBadByte) {
+    const IllegalCase cases[] = {
+        {{0x59}, 1}, {{0xF2}, 1}, {{0xF3}, 1}, {{0xF4}, 1}, {{0xF5}, 1}, {{0xF6}, 1}, {{0xF7}, 1},
+        {{0x10, 0x40}, 2}, {{0x17, 0xC0}, 2},              // ALU r,r: bits 7-6
+        {{0x1A, 0x40, 0x00}, 2}, {{0x1B, 0x80, 0x00}, 2},  // @r forms: bits 7-6
+        {{0x1C, 0x40, 0x10}, 2}, {{0x1D, 0xC7, 0x10}, 2},  // BCLR/BSET n(rX): bits 7-6
+        {{0x2A, 0x40, 0x10, 0x00}, 2}, {{0x2B, 0xC0, 0x10, 0x00}, 2},
+        {{0x3C, 0x52}, 2},                                  // MOVW rr,rr: bits 7-6
+        {{0x3E, 0x08}, 2}, {{0x3E, 0x41, 0x10, 0x00}, 2}, {{0x3E, 0x80, 0x10, 0x00}, 2},
+        {{0x3E, 0xC0}, 2}, {{0x3F, 0x08}, 2}, {{0x3F, 0x41}, 2}, {{0x3F, 0x80}, 2},
+        {{0x3F, 0xC0}, 2},
+        {{0x4E, 0x80, 0x20}, 2}, {{0x4E, 0xC0, 0x20}, 2}, {{0x4E, 0x08, 0x20}, 2},
+        {{0x4F, 0xC8, 0x20}, 2},
+        {{0x5A, 0x08, 0x00}, 2}, {{0x5B, 0x88, 0x80, 0x00}, 2},
+    };
+    for (const IllegalCase& c : cases) {
+        machine_fixture_reset();
+        install_nmi_vector();
+        const uint8_t opcode = *c.bytes.begin();
+        ps1_reg() = 0xFF;
+        for (unsigned k = 0; k < 8; ++k) set_wreg(k, static_cast<uint8_t>(0x80 + k));
+        poke(0x0500, 0xEE);
+        EXPECT_EQ(run_one(0x0200, c.bytes), 0u) << std::hex << "opcode " << unsigned(opcode);
+        EXPECT_TRUE(nmi_entered()) << std::hex << "opcode " << unsigned(opcode);
+        EXPECT_EQ(nmi_return_address(), 0x0200 + c.consumed) << std::hex << "opcode " << unsigned(opcode);
+        EXPECT_EQ(peek(0x00FD), 0xFF) << "PS1 saved as it was";
+        EXPECT_EQ(ps1_reg(), 0xFE) << "only I is cleared";
+        for (unsigned k = 0; k < 8; ++k) EXPECT_EQ(wreg(k), 0x80 + k) << std::hex << "opcode " << unsigned(opcode);
+    }
+}
+
+TEST_F(CpuCore, IllegalOpcodeEntersEvenWithInterruptsDisabled) {
+    ps1_reg() = 0x00;
+    run_one(0x0200, {0x59});
+    EXPECT_TRUE(nmi_entered());
+    EXPECT_EQ(peek(0x00FD), 0x00);
+    EXPECT_EQ(ps1_reg(), 0x00);
+}
+
+TEST_F(CpuCore, IllegalOpcodeWhileHaltStateIsUntouched) {
+    // Interrupt 15 does not end a halt of its own accord; here the CPU runs anyway.
+    run_one(0x0200, {0xF5});
+    EXPECT_EQ(halt_state, 0);
+    EXPECT_EQ(pc, NMI_HANDLER);
+}
+
+// ---- Control instructions ----
+
+struct FlagCase {
+    uint8_t opcode;
+    uint8_t before, after;
+};
+
+TEST_F(CpuCore, FlagControlInstructions) {
+    const FlagCase cases[] = {
+        {0xFA, 0xFF, 0x7F}, {0xFA, 0x00, 0x00},  // CLRC
+        {0xFB, 0x80, 0x00}, {0xFB, 0x01, 0x81},  // COMC
+        {0xFC, 0x00, 0x80}, {0xFC, 0x81, 0x81},  // SETC
+        {0xFD, 0x00, 0x01}, {0xFD, 0xFE, 0xFF},  // EI
+        {0xFE, 0xFF, 0xFE}, {0xFE, 0x00, 0x00},  // DI
+        {0xFF, 0x5A, 0x5A},                      // NOP
+    };
+    for (const FlagCase& c : cases) {
+        ps1_reg() = c.before;
+        EXPECT_EQ(run_one(0x0300, {c.opcode}), 2u);
+        EXPECT_EQ(ps1_reg(), c.after) << std::hex << unsigned(c.opcode);
+        EXPECT_EQ(pc, 0x0301);
+    }
+}
+
+TEST_F(CpuCore, StopHaltsUnlessTheClockKeepsRunning) {
+    EXPECT_EQ(run_one(0x0300, {0xF0}), 2u);
+    EXPECT_EQ(halt_state, 2);
+
+    machine_fixture_reset();
+    reg_file[CKC] = 0x80;
+    EXPECT_EQ(run_one(0x0300, {0xF0, 0xFF}), 2u);
+    EXPECT_EQ(halt_state, 0);
+    EXPECT_EQ(pc, 0x0301);
+    cpu_step();
+    EXPECT_EQ(pc, 0x0302) << "execution goes on with the next instruction";
+}
+
+TEST_F(CpuCore, HaltWithoutDmaOnlyHalts) {
+    EXPECT_EQ(run_one(0x0300, {0xF1}), 2u);
+    EXPECT_EQ(halt_state, 1);
+    EXPECT_EQ(reg_file[IR0] & 0x80, 0) << "no DMA request without DMC bit 7";
+}
+
+TEST_F(CpuCore, HaltedStepIdlesTwoCyclesWithoutFetching) {
+    run_one(0x0300, {0xF1});
+    reg_file[IR0] = 0x01;  // a request that is not enabled changes nothing
+    for (int i = 0; i < 3; ++i) {
+        const uint16_t before = cycle_counter;
+        cpu_step();
+        EXPECT_EQ(cycle_counter, before + 2);
+        EXPECT_EQ(pc, 0x0301);
+        EXPECT_EQ(halt_state, 1);
+    }
+}
+
+TEST_F(CpuCore, HaltWithDmaRequestsTheDmaInterrupt) {
+    reg_file[DMC] = 0x80;
+    EXPECT_EQ(run_one(0x0300, {0xF1}), 2u);
+    EXPECT_EQ(reg_file[IR0] & 0x80, 0x80);
+    EXPECT_EQ(halt_state, 1) << "the DMA source is not enabled";
+}
+
+TEST_F(CpuCore, HaltWithDmaEndsAtOnceWhenTheSourceIsEnabled) {
+    poke_word(0x1000, 0x2468);
+    reg_file[DMC] = 0x80;
+    reg_file[IE0] = 0x80;
+    ps1_reg() = FLAG_I;
+    run_one(0x0300, {0xF1});
+    EXPECT_EQ(halt_state, 0);
+    EXPECT_EQ(pc, 0x2468);
+    EXPECT_EQ(reg_file[IR0] & 0x80, 0) << "the request is taken";
+    EXPECT_EQ(peek_word(0x00FE), 0x0301) << "returns after the HALT";
+}
+
+TEST_F(CpuCore, HaltWithDmaAndInterruptsDisabledResumesWithoutEntry) {
+    reg_file[DMC] = 0x80;
+    reg_file[IE0] = 0x80;
+    run_one(0x0300, {0xF1});
+    EXPECT_EQ(halt_state, 0);
+    EXPECT_EQ(pc, 0x0301);
+    EXPECT_EQ(reg_file[IR0] & 0x80, 0x80) << "the request stays pending";
+}
+
+TEST_F(CpuCore, CycleCounterWrapsAtSixteenBits) {
+    cycle_counter = 0xFFFF;
+    run_one(0x0300, {0xFF});
+    EXPECT_EQ(cycle_counter, 1);
+}
+
+// ---- Debugger hooks of cpu_step ----
+
+// The debugger stop waits, pumping messages, until the user gives run permission;
+// here the first pump plays the user pressing Step.
+struct StopProbe {
+    int pumps = 0;
+    uint16_t pc_at_stop = 0;
+    bool carry_at_stop = true;
+    void arm() {
+        fake.on_pump = [this] {
+            if (pumps++ == 0) {
+                pc_at_stop = pc;
+                carry_at_stop = flag(FLAG_C);
+            }
+            run_permission = true;
+        };
+    }
+};
+
+TEST_F(CpuCore, BreakFlagStopsBeforeTheInstructionRuns) {
+    load_code(0x0300, {0xFC});  // SETC
+    break_flag = true;
+    run_permission = false;
+    StopProbe probe;
+    probe.arm();
+    EXPECT_EQ(run_one(0x0300, {0xFC}), 2u);
+    ASSERT_GE(probe.pumps, 1) << "the debugger stop waited";
+    EXPECT_EQ(probe.pc_at_stop, 0x0300);
+    EXPECT_FALSE(probe.carry_at_stop) << "nothing ran before the stop";
+    EXPECT_TRUE(flag(FLAG_C)) << "the instruction runs when the stop returns";
+    EXPECT_EQ(pc, 0x0301);
+}
+
+TEST_F(CpuCore, HaltedCpuEntersTheDebuggerStopToo) {
+    run_one(0x0300, {0xF1});
+    break_flag = true;
+    run_permission = false;
+    StopProbe probe;
+    probe.arm();
+    const uint16_t before = cycle_counter;
+    cpu_step();
+    EXPECT_GE(probe.pumps, 1);
+    EXPECT_EQ(cycle_counter, before + 2);
+    EXPECT_EQ(pc, 0x0301);
+}
+
+TEST_F(CpuCore, NoStopWithoutBreakFlag) {
+    StopProbe probe;
+    probe.arm();
+    run_one(0x0300, {0xFF});
+    EXPECT_EQ(probe.pumps, 0);
+    EXPECT_EQ(fake.count("refresh_debug_windows"), 0);
+}
+
+}  // namespace
