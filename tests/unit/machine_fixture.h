@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "core/interrupts.h"
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/startup.h"
@@ -27,6 +28,7 @@ inline void machine_fixture_reset() {
     if (link_open) serial_close();
     link_open = false;
     symbol_capacity = 18000;
+    tm0_counter = tm1_counter = 0;  // a stopping write keeps the counters
     free_machine_memory();
     alloc_machine_memory();
     machine_reset();
