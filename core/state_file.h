@@ -2,6 +2,17 @@
 #pragma once
 #include <cstddef>
 
+// File layout (little-endian fields, no padding): magic, cycle_counter, line_count, pc,
+// the 128 registers, internal RAM 000h-3FFh, external RAM; V01 adds bram_bank and BRAM.
+constexpr std::size_t STATE_MAGIC_SIZE = 17;
+constexpr std::size_t STATE_V00_SIZE = 9367;
+constexpr std::size_t STATE_V01_SIZE = 140440;
+constexpr std::size_t STATE_INTERNAL_RAM_BYTES = 1024;
+extern const char STATE_MAGIC_V00[];  // "Zentrix Save V00*", no terminator in the file
+extern const char STATE_MAGIC_V01[];
+
 // name is changed in place: any extension becomes ".zxs". capacity is its buffer size.
 bool save_state(char* name, std::size_t capacity);
+// False when the file cannot be opened, is neither version or is shorter than its
+// version's size; the machine is then left as it was.
 bool load_state(const char* name);
