@@ -1,0 +1,534 @@
+#include "debugger/disasm.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/registers.h"
+#include "cpu/cpu.h"
+#include "debugger/format.h"
+#include "debugger/symbols.h"
+
+namespace {
+
+// Operand forms of the opcode map; the names give the operands in text order
+// (destination first). R/RR are register-space operands, r/rr working registers and
+// pairs, M8/M16 the 8-bit- and 16-bit-pointer memory modes of the mode byte.
+enum Form : uint8_t {
+    F_NONE,         // no operands
+    F_ILLEGAL,      // illegal opcode, 1 byte
+    F_ILLEGAL3,     // CMP / MOV memory, #n: executed, but shown as illegal of 3 bytes
+    F_R,            // R(byte 1)
+    F_RR,           // RR(byte 1)
+    F_ALU_REGS,     // r(byte 1 bits 5-3), r(byte 1 bits 2-0)
+    F_IND_LOW,      // CLR .. SRL @r, by byte 1 bits 2-0
+    F_IND_HIGH,     // INC .. POP @r, by byte 1 bits 2-0
+    F_BIT_MEM,      // n(rX) or FFnnh, #b
+    F_R_M8,         // r, 8-bit mode
+    F_M8_R,         // 8-bit mode, r
+    F_BB_MEM,       // n(rX) or FFnnh, #b, rel8
+    F_IMM8,         // #n(byte 1)
+    F_PS0,          // PS0, #n(byte 1)
+    F_R_IMM8,       // R(byte 1), #n(byte 2)
+    F_R_M16,        // r, 16-bit mode (byte data)
+    F_M16_R,        // 16-bit mode, r
+    F_RR_M16,       // rr, 16-bit mode (word data)
+    F_M16_RR,       // 16-bit mode, rr
+    F_PAIRS,        // rr(byte 1 bits 5-3), rr(byte 1 bits 2-0)
+    F_JUMP,         // @rr, @nnnn or @nnnn(rX)
+    F_R2_R1,        // R(byte 2), R(byte 1)
+    F_ADDR16,       // nnnn(bytes 1-2)
+    F_RR2_RR1,      // RR(byte 2), RR(byte 1)
+    F_RR_IMM16,     // RR(byte 1), #nnnn(bytes 2-3)
+    F_RR2_R1,       // RR(byte 2), R(byte 1)
+    F_RR2_IMM8,     // RR(byte 2), #n(byte 1)
+    F_BMOV,         // BF, R, #b or R, #b, BF
+    F_BFLAG,        // BCMP / BAND BF, R, #b; BOR / BXOR R, #b, BF
+    F_R2_IMM8,      // R(byte 2), #n(byte 1)
+    F_MOVM_R,       // R(byte 1), #n(byte 2), R(byte 3)
+    F_MOVM_IMM,     // R(byte 1), #n(byte 2), #n(byte 3)
+    F_DBNZ,         // r(opcode & 7), rel8(byte 1)
+    F_PAIR_IMM16,   // rr(opcode & 7), #nnnn(bytes 1-2)
+    F_BB_REG,       // R(byte 1), #b(opcode & 7), rel8(byte 2)
+    F_JMP_CC,       // cc(opcode & 0Fh), nnnn(bytes 1-2)
+    F_BIT_REG,      // R(byte 1), #b(opcode & 7)
+    F_LOW_R,        // r(opcode & 7), R(byte 1)
+    F_R_LOW,        // R(byte 1), r(opcode & 7)
+    F_LOW_IMM8,     // r(opcode & 7), #n(byte 1)
+    F_PORT_IMM8,    // p(10h + (opcode & 7)), #n(byte 1)
+    F_BR_CC,        // cc(opcode & 0Fh), rel8(byte 1)
+    F_CALS,         // 1000h | (opcode & 0Fh) << 8 | byte 1
+};
+
+// Values entries appended after the operands'.
+enum Extra : uint8_t { X_NONE, X_STACK1, X_STACK2, X_STACK2_PAIR, X_STACK3, X_FLAGS };
+
+struct OpcodeInfo {
+    const char* mnemonic;  // with its trailing blank where operands follow
+    Form form;
+    Extra extra;
+};
+
+// The opcode map, one row per high nibble.
+const OpcodeInfo opcode_map[256] = {
+    /* 0X */
+    {"CLR ", F_R, X_NONE},             {"NEG ", F_R, X_NONE},             {"COM ", F_R, X_NONE},             {"RR ", F_R, X_NONE},              {"RL ", F_R, X_NONE},              {"RRC ", F_R, X_NONE},             {"RLC ", F_R, X_NONE},             {"SRL ", F_R, X_NONE},
+    {"INC ", F_R, X_NONE},             {"DEC ", F_R, X_NONE},             {"SRA ", F_R, X_NONE},             {"SLL ", F_R, X_NONE},             {"DA ", F_R, X_NONE},              {"SWAP ", F_R, X_NONE},            {"PUSH ", F_R, X_STACK1},          {"POP ", F_R, X_STACK1},
+    /* 1X */
+    {"CMP ", F_ALU_REGS, X_NONE},      {"ADD ", F_ALU_REGS, X_NONE},      {"SUB ", F_ALU_REGS, X_NONE},      {"ADC ", F_ALU_REGS, X_NONE},      {"SBC ", F_ALU_REGS, X_NONE},      {"AND ", F_ALU_REGS, X_NONE},      {"OR ", F_ALU_REGS, X_NONE},       {"XOR ", F_ALU_REGS, X_NONE},
+    {"INCW ", F_RR, X_NONE},           {"DECW ", F_RR, X_NONE},           {"", F_IND_LOW, X_NONE},           {"", F_IND_HIGH, X_NONE},          {"BCLR ", F_BIT_MEM, X_NONE},      {"BSET ", F_BIT_MEM, X_NONE},      {"PUSHW ", F_RR, X_STACK2},        {"POPW ", F_RR, X_STACK2},
+    /* 2X */
+    {"CMP ", F_R_M8, X_NONE},          {"ADD ", F_R_M8, X_NONE},          {"SUB ", F_R_M8, X_NONE},          {"ADC ", F_R_M8, X_NONE},          {"SBC ", F_R_M8, X_NONE},          {"AND ", F_R_M8, X_NONE},          {"OR ", F_R_M8, X_NONE},           {"XOR ", F_R_M8, X_NONE},
+    {"MOV ", F_R_M8, X_NONE},          {"MOV ", F_M8_R, X_NONE},          {"BBC ", F_BB_MEM, X_NONE},        {"BBS ", F_BB_MEM, X_NONE},        {"EXTS ", F_RR, X_NONE},           {"DM ", F_IMM8, X_NONE},           {"MOV PS0", F_PS0, X_NONE},        {"BTST ", F_R_IMM8, X_NONE},
+    /* 3X */
+    {"CMP ", F_R_M16, X_NONE},         {"ADD ", F_R_M16, X_NONE},         {"SUB ", F_R_M16, X_NONE},         {"ADC ", F_R_M16, X_NONE},         {"SBC ", F_R_M16, X_NONE},         {"AND ", F_R_M16, X_NONE},         {"OR ", F_R_M16, X_NONE},          {"XOR ", F_R_M16, X_NONE},
+    {"MOV ", F_R_M16, X_NONE},         {"MOV ", F_M16_R, X_NONE},         {"MOVW ", F_RR_M16, X_NONE},       {"MOVW ", F_M16_RR, X_NONE},       {"MOVW ", F_PAIRS, X_NONE},        {"DM ", F_R, X_NONE},              {"JMP ", F_JUMP, X_NONE},          {"CALL ", F_JUMP, X_STACK2_PAIR},
+    /* 4X */
+    {"CMP ", F_R2_R1, X_NONE},         {"ADD ", F_R2_R1, X_NONE},         {"SUB ", F_R2_R1, X_NONE},         {"ADC ", F_R2_R1, X_NONE},         {"SBC ", F_R2_R1, X_NONE},         {"AND ", F_R2_R1, X_NONE},         {"OR ", F_R2_R1, X_NONE},          {"XOR ", F_R2_R1, X_NONE},
+    {"MOV ", F_R2_R1, X_NONE},         {"CALL ", F_ADDR16, X_STACK2},     {"MOVW ", F_RR2_RR1, X_NONE},      {"MOVW ", F_RR_IMM16, X_NONE},     {"MULT ", F_RR2_R1, X_NONE},       {"MULT ", F_RR2_IMM8, X_NONE},     {"BMOV ", F_BMOV, X_NONE},         {"", F_BFLAG, X_NONE},
+    /* 5X */
+    {"CMP ", F_R2_IMM8, X_NONE},       {"ADD ", F_R2_IMM8, X_NONE},       {"SUB ", F_R2_IMM8, X_NONE},       {"ADC ", F_R2_IMM8, X_NONE},       {"SBC ", F_R2_IMM8, X_NONE},       {"AND ", F_R2_IMM8, X_NONE},       {"OR ", F_R2_IMM8, X_NONE},        {"XOR ", F_R2_IMM8, X_NONE},
+    {"MOV ", F_R2_IMM8, X_NONE},       {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL3, X_NONE},          {"", F_ILLEGAL3, X_NONE},          {"DIV ", F_RR2_RR1, X_NONE},       {"DIV ", F_RR2_IMM8, X_NONE},      {"MOVM ", F_MOVM_R, X_NONE},       {"MOVM ", F_MOVM_IMM, X_NONE},
+    /* 6X */
+    {"CMPW ", F_RR2_RR1, X_NONE},      {"ADDW ", F_RR2_RR1, X_NONE},      {"SUBW ", F_RR2_RR1, X_NONE},      {"ADCW ", F_RR2_RR1, X_NONE},      {"SBCW ", F_RR2_RR1, X_NONE},      {"ANDW ", F_RR2_RR1, X_NONE},      {"ORW ", F_RR2_RR1, X_NONE},       {"XORW ", F_RR2_RR1, X_NONE},
+    {"CMPW ", F_RR_IMM16, X_NONE},     {"ADDW ", F_RR_IMM16, X_NONE},     {"SUBW ", F_RR_IMM16, X_NONE},     {"ADCW ", F_RR_IMM16, X_NONE},     {"SBCW ", F_RR_IMM16, X_NONE},     {"ANDW ", F_RR_IMM16, X_NONE},     {"ORW ", F_RR_IMM16, X_NONE},      {"XORW ", F_RR_IMM16, X_NONE},
+    /* 7X */
+    {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},
+    {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},
+    /* 8X */
+    {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},
+    {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},
+    /* 9X */
+    {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},
+    {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},
+    /* AX */
+    {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},
+    {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},
+    /* BX */
+    {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},
+    {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},
+    /* CX */
+    {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},
+    {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},
+    /* DX */
+    {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},
+    {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},
+    /* EX */
+    {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},
+    {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},
+    /* FX */
+    {"STOP", F_NONE, X_NONE},          {"HALT", F_NONE, X_NONE},          {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},
+    {"RET", F_NONE, X_STACK2},         {"IRET", F_NONE, X_STACK3},        {"CLRC", F_NONE, X_FLAGS},         {"COMC", F_NONE, X_FLAGS},         {"SETC", F_NONE, X_FLAGS},         {"EI", F_NONE, X_FLAGS},           {"DI", F_NONE, X_FLAGS},           {"NOP", F_NONE, X_NONE},
+};
+
+const char* const single_names[16] = {"CLR ", "NEG ", "COM ", "RR ",  "RL ",   "RRC ",  "RLC ",  "SRL ",
+                                      "INC ", "DEC ", "SRA ", "SLL ", "DA ", "SWAP ", "PUSH ", "POP "};
+const char* const bit_flag_names[4] = {"BCMP ", "BAND ", "BOR ", "BXOR "};
+const char* const condition_names[16] = {"F",  "LT", "LE",  "ULE", "OV",  "MI", "Z",  "C",
+                                         "T", "GE", "GT", "UGT", "NOV", "PL", "NZ", "NC"};
+// First register of the pair named by a 3-bit field.
+const uint8_t pair_first[8] = {0, 8, 2, 10, 4, 12, 6, 14};
+
+// A number or address in display format, to be appended to a field.
+struct Num {
+    char s[20];
+};
+Num f8(unsigned v) { Num n; format_byte(n.s, v); return n; }
+Num f16(unsigned v) { Num n; format_word(n.s, v); return n; }
+Num f24(unsigned v) { Num n; format_long(n.s, v); return n; }
+Num addr(uint16_t a) { Num n; format_address(n.s, a); return n; }
+
+// A text field that never grows beyond its capacity.
+struct Field {
+    char s[DISASM_FIELD_SIZE];
+    std::size_t n = 0;
+    Field() { s[0] = 0; }
+    Field& operator<<(const char* t) {
+        while (*t && n + 1 < sizeof s) s[n++] = *t++;
+        s[n] = 0;
+        return *this;
+    }
+    Field& operator<<(const Num& v) { return *this << v.s; }
+    Field& operator<<(const Field& f) { return *this << f.s; }
+    void clear() { n = 0; s[0] = 0; }
+};
+
+// ---- Reads, from the places the CPU reads ----
+uint8_t code_byte(uint16_t a) { return read_pages[a >> 12][a & 0x0FFF]; }
+
+uint8_t ram_byte(unsigned a) {
+    a &= 0xFFu;
+    uint8_t v = INTERNAL_RAM[a];
+    if (breakpoint_count) check_mem_read_bp(static_cast<uint16_t>(a), v);
+    return v;
+}
+
+uint8_t work_reg(unsigned k) { return ram_byte((reg_file[PS0] & 0xF8u) + k); }
+
+// An I/O register as a program's read would return it; the two UART registers whose
+// reads change the UART state are taken straight from the register file.
+uint8_t io_reg(uint8_t r) { return r == UARTR || r == UARTS ? reg_file[r] : read_reg(r); }
+
+uint8_t reg_space_byte(unsigned r) {
+    r &= 0xFFu;
+    if (r < 0x10) return work_reg(r);
+    if (r < 0x80) return io_reg(static_cast<uint8_t>(r));
+    return ram_byte(r);
+}
+
+uint16_t pair_value(unsigned field) {
+    unsigned p = pair_first[field & 7];
+    unsigned hi = work_reg(p);
+    return static_cast<uint16_t>((hi << 8) | work_reg(p + 1));
+}
+
+uint16_t memory_word(uint16_t a) {
+    unsigned hi = cpu_read(a);
+    return static_cast<uint16_t>((hi << 8) | cpu_read(static_cast<uint16_t>(a + 1)));
+}
+
+struct Decoder {
+    uint16_t address;
+    uint8_t b[4];
+    uint8_t length = 1;
+    bool illegal = false;
+    bool pair_jump = false;
+    Field text, values;
+
+    uint16_t word12() const { return static_cast<uint16_t>((b[1] << 8) | b[2]); }
+    uint16_t word23() const { return static_cast<uint16_t>((b[2] << 8) | b[3]); }
+    uint16_t relative(uint8_t d) const {
+        return static_cast<uint16_t>(address + length + static_cast<int8_t>(d));
+    }
+
+    void mnemonic() { text << opcode_map[b[0]].mnemonic; }
+    void comma() { text << ","; }
+    void mark_illegal() {
+        text << "ILLEGAL(" << f8(b[0]) << ")";
+        values.clear();
+        illegal = true;
+    }
+
+    // ---- Operands ----
+    void r(unsigned n) {
+        text << "r" << f8(n);
+        values << "r" << f8(n) << "=" << f8(work_reg(n)) << " ";
+    }
+    void rr(unsigned field) {
+        Num p = f8(pair_first[field & 7]);
+        text << "rr" << p;
+        values << "rr" << p << "=" << f16(pair_value(field)) << " ";
+    }
+    void R(uint8_t reg) {
+        Field name;
+        char s[SYMBOL_NAME_SIZE];
+        if (rf_labels && reg < 0x80 && register_names[reg][0]) {
+            char label[16];
+            std::snprintf(label, sizeof label, "%6.9s", register_names[reg]);
+            name << label;
+        } else if (find_symbol(reg, s)) {
+            name << s;
+        } else {
+            name << "R" << f8(reg);
+        }
+        text << name;
+        values << name << "=" << f8(reg_space_byte(reg)) << " ";
+    }
+    void RR(uint8_t reg) {
+        Field name;
+        char s[SYMBOL_NAME_SIZE];
+        if (find_symbol(reg, s)) name << s;
+        else name << "RR" << f8(reg);
+        unsigned hi = reg_space_byte(reg);
+        unsigned lo = reg_space_byte(reg + 1u);
+        text << name;
+        values << name << "=" << f16((hi << 8) | lo) << " ";
+    }
+    void port(unsigned n) {
+        Num p = f8(0x10 + n);
+        text << "p" << p;
+        values << "p" << p << "=" << f8(io_reg(static_cast<uint8_t>(0x10 + n))) << " ";
+    }
+    void imm8(unsigned v) { text << "#" << f8(v); }
+    void imm16(unsigned v) { text << "#" << f16(v); }
+    void bit(unsigned n) { text << "#" << f8(n & 7); }
+    void target(uint16_t a) { text << addr(a); }
+    void condition(unsigned cc) { text << condition_names[cc & 15]; }
+    void bf() {
+        text << "BF";
+        values << "BF=" << ((reg_file[PS1] & FLAG_BF) ? "1 " : "0 ");
+    }
+
+    // A short-space byte: "[a]=v ".
+    void short_at(unsigned a) { values << "[" << f8(a & 0xFF) << "]=" << f8(ram_byte(a)) << " "; }
+    // A logical memory byte or word named by an address operand: "[addr]=v ".
+    void direct_at(uint16_t a, bool word) {
+        Num t = addr(a);
+        text << t;
+        values << "[" << t << "]=" << (word ? f16(memory_word(a)) : f8(cpu_read(a))) << " ";
+    }
+    void logical_at(uint16_t a, bool word) {
+        values << "[" << f16(a) << "]=" << (word ? f16(memory_word(a)) : f8(cpu_read(a))) << " ";
+    }
+
+    // The 8-bit-pointer modes of mode byte m; n is the byte after it.
+    void mode8(uint8_t m, uint8_t n) {
+        unsigned s = m & 7;
+        switch (m >> 6) {
+            case 0: text << "@r" << f8(s); short_at(work_reg(s)); break;
+            case 1: text << "(r" << f8(s) << ")+"; short_at(work_reg(s)); break;
+            case 2:
+                if (s == 0) {
+                    direct_at(static_cast<uint16_t>(0xFF00 | n), false);
+                } else {
+                    text << f8(n) << "(r" << f8(s) << ")";
+                    short_at(n + work_reg(s));
+                }
+                break;
+            default: text << "-(r" << f8(s) << ")"; short_at(work_reg(s) - 1u); break;
+        }
+    }
+    static uint8_t mode8_length(uint8_t m) { return (m >> 6) == 2 ? 3 : 2; }
+
+    // The 16-bit-pointer modes of mode byte m; nnnn is the word after it.
+    void mode16(uint8_t m, uint16_t nnnn, bool word) {
+        unsigned s = m & 7;
+        Num p = f8(pair_first[s]);
+        switch (m >> 6) {
+            case 0: text << "@rr" << p; logical_at(pair_value(s), word); break;
+            case 1: text << "(rr" << p << ")+"; logical_at(pair_value(s), word); break;
+            case 2:
+                if (s == 0) {
+                    direct_at(nnnn, word);
+                } else {
+                    text << f16(nnnn) << "(rr" << p << ")";
+                    logical_at(static_cast<uint16_t>(nnnn + pair_value(s)), word);
+                }
+                break;
+            default:
+                text << "-(rr" << p << ")";
+                logical_at(static_cast<uint16_t>(pair_value(s) - (word ? 2 : 1)), word);
+                break;
+        }
+    }
+    static uint8_t mode16_length(uint8_t m) { return (m >> 6) == 2 ? 4 : 2; }
+
+    // n(rX) or FFnnh of the bit instructions on memory (byte 1 = 00 XXX bbb).
+    void bit_memory(uint8_t m, uint8_t n) {
+        unsigned x = (m >> 3) & 7;
+        if (x == 0) {
+            direct_at(static_cast<uint16_t>(0xFF00 | n), false);
+        } else {
+            text << f8(n) << "(r" << f8(x) << ")";
+            short_at(n + work_reg(x));
+        }
+    }
+
+    void jump(uint8_t m) {
+        switch (m >> 6) {
+            case 0:
+                length = 2;
+                if (m & 0x38) return mark_illegal();
+                mnemonic();
+                {
+                    uint16_t a = pair_value(m & 7);
+                    text << "@rr" << f8(pair_first[m & 7]);
+                    values << "[" << f16(a) << "]=" << f16(memory_word(a)) << " ";
+                }
+                pair_jump = true;
+                return;
+            case 1: {
+                length = 4;
+                if (m & 0x07) return mark_illegal();
+                mnemonic();
+                uint16_t nnnn = word23();
+                unsigned x = (m >> 3) & 7;
+                if (x == 0) {
+                    Num t = addr(nnnn);
+                    text << "@" << t;
+                    values << "[" << t << "]=" << f16(memory_word(nnnn)) << " ";
+                } else {
+                    uint16_t a = static_cast<uint16_t>(nnnn + work_reg(x));
+                    text << "@" << f16(nnnn) << "(r" << f8(x) << ")";
+                    values << "[" << f16(a) << "]=" << f16(memory_word(a)) << " ";
+                }
+                return;
+            }
+            default: length = 2; return mark_illegal();
+        }
+    }
+
+    void decode();
+    void stack_top(unsigned n);
+    void flags();
+};
+
+void Decoder::decode() {
+    const uint8_t op = b[0];
+    switch (opcode_map[op].form) {
+        case F_NONE: length = 1; mnemonic(); break;
+        case F_ILLEGAL: length = 1; mark_illegal(); break;
+        case F_ILLEGAL3: length = 3; mark_illegal(); break;
+        case F_R: length = 2; mnemonic(); R(b[1]); break;
+        case F_RR: length = 2; mnemonic(); RR(b[1]); break;
+        case F_ALU_REGS:
+            length = 2;
+            if (b[1] & 0xC0) { mark_illegal(); break; }
+            mnemonic(); r((b[1] >> 3) & 7); comma(); r(b[1] & 7);
+            break;
+        case F_IND_LOW:
+        case F_IND_HIGH: {
+            length = 2;
+            if (b[1] & 0xC0) { mark_illegal(); break; }
+            unsigned reg = (b[1] >> 3) & 7;
+            text << single_names[(b[1] & 7) + (opcode_map[op].form == F_IND_HIGH ? 8 : 0)];
+            text << "@r" << f8(reg);
+            short_at(work_reg(reg));
+            break;
+        }
+        case F_BIT_MEM:
+            length = 3;
+            mnemonic();
+            if (b[1] & 0xC0) { mark_illegal(); break; }
+            bit_memory(b[1], b[2]); comma(); bit(b[1]);
+            break;
+        case F_R_M8: length = mode8_length(b[1]); mnemonic(); r((b[1] >> 3) & 7); comma(); mode8(b[1], b[2]); break;
+        case F_M8_R: length = mode8_length(b[1]); mnemonic(); mode8(b[1], b[2]); comma(); r((b[1] >> 3) & 7); break;
+        case F_BB_MEM:
+            length = 4;
+            if (b[1] & 0xC0) { mark_illegal(); break; }
+            mnemonic(); bit_memory(b[1], b[2]); comma(); bit(b[1]); comma(); target(relative(b[3]));
+            break;
+        case F_IMM8: length = 2; mnemonic(); imm8(b[1]); break;
+        case F_PS0: length = 2; mnemonic(); comma(); imm8(b[1]); break;
+        case F_R_IMM8: length = 3; mnemonic(); R(b[1]); comma(); imm8(b[2]); break;
+        case F_R_M16: length = mode16_length(b[1]); mnemonic(); r((b[1] >> 3) & 7); comma(); mode16(b[1], word23(), false); break;
+        case F_M16_R: length = mode16_length(b[1]); mnemonic(); mode16(b[1], word23(), false); comma(); r((b[1] >> 3) & 7); break;
+        case F_RR_M16: length = mode16_length(b[1]); mnemonic(); rr((b[1] >> 3) & 7); comma(); mode16(b[1], word23(), true); break;
+        case F_M16_RR: length = mode16_length(b[1]); mnemonic(); mode16(b[1], word23(), true); comma(); rr((b[1] >> 3) & 7); break;
+        case F_PAIRS:
+            length = 2;
+            mnemonic();
+            if (b[1] & 0xC0) { mark_illegal(); break; }
+            rr((b[1] >> 3) & 7); comma(); rr(b[1] & 7);
+            break;
+        case F_JUMP: jump(b[1]); break;
+        case F_R2_R1: length = 3; mnemonic(); R(b[2]); comma(); R(b[1]); break;
+        case F_ADDR16: length = 3; mnemonic(); target(word12()); break;
+        case F_RR2_RR1: length = 3; mnemonic(); RR(b[2]); comma(); RR(b[1]); break;
+        case F_RR_IMM16: length = 4; mnemonic(); RR(b[1]); comma(); imm16(word23()); break;
+        case F_RR2_R1: length = 3; mnemonic(); RR(b[2]); comma(); R(b[1]); break;
+        case F_RR2_IMM8: length = 3; mnemonic(); RR(b[2]); comma(); imm8(b[1]); break;
+        case F_BMOV:
+            length = 3;
+            if (b[1] & 0xB8) { mark_illegal(); break; }  // mm 10 / 11, or bits 5-3 set
+            mnemonic();
+            if (b[1] & 0x40) { R(b[2]); comma(); bit(b[1]); comma(); bf(); }
+            else { bf(); comma(); R(b[2]); comma(); bit(b[1]); }
+            break;
+        case F_BFLAG:
+            length = 3;
+            if (b[1] & 0x38) { mark_illegal(); break; }
+            text << bit_flag_names[b[1] >> 6];
+            if (b[1] & 0x80) { R(b[2]); comma(); bit(b[1]); comma(); bf(); }
+            else { bf(); comma(); R(b[2]); comma(); bit(b[1]); }
+            break;
+        case F_R2_IMM8: length = 3; mnemonic(); R(b[2]); comma(); imm8(b[1]); break;
+        case F_MOVM_R: length = 4; mnemonic(); R(b[1]); comma(); imm8(b[2]); comma(); R(b[3]); break;
+        case F_MOVM_IMM: length = 4; mnemonic(); R(b[1]); comma(); imm8(b[2]); comma(); imm8(b[3]); break;
+        case F_DBNZ: length = 2; mnemonic(); r(op & 7); comma(); target(relative(b[1])); break;
+        case F_PAIR_IMM16: length = 3; mnemonic(); rr(op & 7); comma(); imm16(word12()); break;
+        case F_BB_REG: length = 3; mnemonic(); R(b[1]); comma(); bit(op); comma(); target(relative(b[2])); break;
+        case F_JMP_CC: length = 3; mnemonic(); condition(op); comma(); target(word12()); break;
+        case F_BIT_REG: length = 2; mnemonic(); R(b[1]); comma(); bit(op); break;
+        case F_LOW_R: length = 2; mnemonic(); r(op & 7); comma(); R(b[1]); break;
+        case F_R_LOW: length = 2; mnemonic(); R(b[1]); comma(); r(op & 7); break;
+        case F_LOW_IMM8: length = 2; mnemonic(); r(op & 7); comma(); imm8(b[1]); break;
+        case F_PORT_IMM8: length = 2; mnemonic(); port(op & 7); comma(); imm8(b[1]); break;
+        case F_BR_CC: length = 2; mnemonic(); condition(op); comma(); target(relative(b[1])); break;
+        case F_CALS: length = 2; mnemonic(); target(static_cast<uint16_t>(0x1000 | ((op & 0x0F) << 8) | b[1])); break;
+    }
+    if (illegal) return;
+    switch (opcode_map[op].extra) {
+        case X_NONE: break;
+        case X_STACK1: stack_top(1); break;
+        case X_STACK2: stack_top(2); break;
+        case X_STACK2_PAIR: if (pair_jump) stack_top(2); break;
+        case X_STACK3: stack_top(3); break;
+        case X_FLAGS: flags(); break;
+    }
+}
+
+// "[SP]=" and the bytes from SP on: SPH:SPL in 16-bit stack mode, else SPL in page 0.
+void Decoder::stack_top(unsigned n) {
+    if (reg_file[SYS] & 0x40) {
+        uint16_t sp = static_cast<uint16_t>((reg_file[SPH] << 8) | reg_file[SPL]);
+        values << "[" << f16(sp) << "]=";
+        for (unsigned i = 0; i < n; ++i)
+            values << f8(cpu_read(static_cast<uint16_t>(sp + i))) << (i + 1 < n ? "," : " ");
+    } else {
+        unsigned sp = reg_file[SPL];
+        values << "[" << f8(sp) << "]=";
+        for (unsigned i = 0; i < n; ++i) values << f8(ram_byte(sp + i)) << (i + 1 < n ? "," : " ");
+    }
+}
+
+void Decoder::flags() {
+    static const char letters[] = "CZSVDHBI";
+    unsigned ps1 = reg_file[PS1];
+    char bits[9];
+    for (int i = 0; i < 8; ++i) {
+        bool set = ps1 & (0x80u >> i);
+        bits[i] = static_cast<char>(set ? letters[i] : letters[i] - 'A' + 'a');
+    }
+    bits[8] = 0;
+    values << "PS1=" << f8(ps1) << " (" << bits << ") ";
+}
+
+void copy_field(char* out, const char* s) {
+    std::size_t n = 0;
+    while (s[n] && n + 1 < DISASM_FIELD_SIZE) {
+        out[n] = s[n];
+        ++n;
+    }
+    out[n] = 0;
+}
+
+}  // namespace
+
+char* format_address(char* out, uint16_t address) {
+    int32_t physical = logical_to_physical(address);
+    uint32_t key = physical >= 0 ? static_cast<uint32_t>(physical) : address;
+    char name[SYMBOL_NAME_SIZE];
+    if (find_symbol(key, name)) {
+        std::memcpy(out, name, SYMBOL_NAME_SIZE);
+        out[SYMBOL_NAME_SIZE - 1] = 0;
+    } else {
+        format_word(out, address);
+    }
+    return out;
+}
+
+void disassemble(uint16_t address, disasm_line& line, uint8_t& length) {
+    Decoder d;
+    d.address = address;
+    for (unsigned i = 0; i < 4; ++i) d.b[i] = code_byte(static_cast<uint16_t>(address + i));
+    d.decode();
+
+    Field bytes;
+    for (unsigned i = 0; i < 4; ++i) {
+        if (i < d.length) bytes << f8(d.b[i]) << " ";
+        else bytes << "XXX ";
+    }
+    copy_field(line.address, f16(address).s);
+    int32_t physical = logical_to_physical(address);
+    copy_field(line.physical, physical >= 0 ? f24(static_cast<uint32_t>(physical)).s : "");
+    copy_field(line.bytes, bytes.s);
+    copy_field(line.text, d.text.s);
+    copy_field(line.values, d.values.s);
+    line.length = d.length;
+    length = d.length;
+}
+
+void format_disasm_row(char* out, std::size_t size, const disasm_line& line, bool with_values) {
+    std::snprintf(out, size, "%s : %s%-25s%s", line.address, line.bytes, line.text, with_values ? line.values : "");
+}
