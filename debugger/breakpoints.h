@@ -1,16 +1,106 @@
 // Breakpoints, watches, debug messages and run control. The tests called from the
 // CPU's hot path are declared in core/machine.h beside the memory access they guard.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "core/machine.h"
 
-extern bool break_flag;
-extern bool run_permission;
-extern bool mbox_illegalinst;  // "MBOXillegalinst"
-extern bool mbox_nerom;        // "MBOXnerom": stored and shown only
+// ---- Breakpoint table: at most 512 entries in insertion order, breakpoint_count of them ----
+constexpr uint16_t MAX_BREAKPOINTS = 512;
+
+// Type byte: bits 5-0 the kind, bit 6 a physical execution breakpoint, bit 7 disabled.
+enum BreakpointType : uint8_t {
+    BP_FAULT = 0x00,
+    BP_EXEC = 0x01,
+    BP_READ_MEM = 0x02,
+    BP_WRITE_MEM = 0x03,
+    BP_READ_VRAM = 0x04,
+    BP_WRITE_VRAM = 0x05,
+    BP_READ_REG = 0x06,
+    BP_WRITE_REG = 0x07,
+    BP_READ_BRAM = 0x08,
+    BP_WRITE_BRAM = 0x09,
+    BP_READ_PMEM = 0x0A,
+    BP_WRITE_PMEM = 0x0B,
+    BP_PHYSICAL = 0x40,
+    BP_EXEC_PHYSICAL = 0x41,
+    BP_DISABLED = 0x80,
+    BP_KIND_MASK = 0x3F,
+};
+constexpr uint16_t BP_ANY_VALUE = 0xFFFF;
+
+struct Breakpoint {
+    uint32_t address;  // logical (low 16 bits), physical, register, video or BRAM offset
+    uint8_t type;
+    uint16_t value;    // BP_ANY_VALUE, or the byte that must be read or written
+};
+extern Breakpoint breakpoints[MAX_BREAKPOINTS];
+
+// Ignored for type 0 and for an existing (type, address); dropped when the table is
+// full. open_window opens the breakpoint window first; the debug windows are refreshed.
+void add_breakpoint(uint32_t address, uint8_t type, uint16_t value, bool open_window);
+// "Bad index while removing bp" for an index not below the count.
+void remove_breakpoint(unsigned index);
+// Removes the first execution breakpoint at a (logical) or at its physical address.
+void remove_exec_breakpoint_at(uint16_t a);
+// Kind 41h: is there an entry whose address is the physical address of address?
+// Kind 01h: one whose address is address itself? (Any type of entry counts.)
+bool has_exec_breakpoint(uint8_t kind, uint16_t address);
+
+// The breakpoint window's texts: the address (24-bit for physical kinds, else an
+// address operand) and the conditions ("(Disabled) ", kind text, "(any)" or the value).
+void breakpoint_address_text(char* out, std::size_t size, const Breakpoint& bp);
+void breakpoint_conditions_text(char* out, std::size_t size, const Breakpoint& bp);
 
 void check_exec_bp();
 void check_reg_read_bp(uint8_t r, uint8_t v);
 void check_reg_write_bp(uint8_t r, uint8_t v);
+
+// ---- Watch list: at most 512 entries in insertion order ----
+constexpr uint16_t MAX_WATCHES = 512;
+enum WatchType : uint8_t { WATCH_REG = 0, WATCH_LOGICAL = 1, WATCH_VRAM = 2, WATCH_PHYSICAL = 3, WATCH_BRAM = 4 };
+struct Watch {
+    uint32_t address;
+    uint8_t type;
+};
+extern Watch watches[MAX_WATCHES];
+extern uint16_t watch_count;
+
+// Opens the watch window; a register above 127 or a video offset above 16383 is
+// refused with a message box.
+void add_watch(uint8_t type, uint32_t address);
+// "Bad index while removing watch" for an index not below the count.
+void remove_watch(unsigned index);
+// The watch window's line for watch w ("R:", "L:", "V:[", "P:[" or "B:[" ...).
+void watch_line_text(char* out, std::size_t size, const Watch& w);
+
+// ---- Debug messages ----
+enum DebugMboxKind { MBOX_WRITE_ROM = 0, MBOX_ILLEGAL_INSTRUCTION = 2 };
+extern bool mbox_illegalinst;  // "MBOXillegalinst"
+extern bool mbox_nerom;        // "MBOXnerom": stored and shown only
+
+// ---- Run control ----
+extern bool break_flag;      // the machine must stop before its next instruction
+extern bool run_permission;  // while clear, a stopped machine stays stopped
+
+// The temporary execution breakpoint of Step Over. kind 1: physical address, 2: logical.
+struct StepOverTarget {
+    bool active;
+    uint8_t kind;
+    uint32_t address;
+    bool added;  // the breakpoint was placed by Step Over (not one the user had set)
+};
+extern StepOverTarget step_over_target;
+
+// The debugger stop: refreshes the debug windows and pumps messages until the machine
+// may run; a quit message ends the wait and sets quit_requested.
 void debugger_wait();
+
+// The disassembly window's buttons.
+void debugger_step();       // one instruction, then stop again
+void debugger_step_over();  // over a call, or a backward branch or loop
+void debugger_run();
+void debugger_stop();
+// Whether Step Over at pc runs to the next instruction rather than stepping.
+bool step_over_wanted();

@@ -219,17 +219,8 @@ struct Decoder {
         values << "rr" << p << "=" << f16(pair_value(field)) << " ";
     }
     void R(uint8_t reg) {
-        Field name;
-        char s[SYMBOL_NAME_SIZE];
-        if (rf_labels && reg < 0x80 && register_names[reg][0]) {
-            char label[16];
-            std::snprintf(label, sizeof label, "%6.9s", register_names[reg]);
-            name << label;
-        } else if (find_symbol(reg, s)) {
-            name << s;
-        } else {
-            name << "R" << f8(reg);
-        }
+        char name[20];
+        format_register_operand(name, reg);
         text << name;
         values << name << "=" << f8(reg_space_byte(reg)) << " ";
     }
@@ -507,6 +498,16 @@ char* format_address(char* out, uint16_t address) {
     }
     return out;
 }
+
+char* format_register_operand(char* out, uint8_t r) {
+    char name[SYMBOL_NAME_SIZE];
+    if (rf_labels && r < 0x80 && register_names[r][0]) std::snprintf(out, 20, "%6.9s", register_names[r]);
+    else if (find_symbol(r, name)) std::snprintf(out, 20, "%s", name);
+    else std::snprintf(out, 20, "R%.11s", f8(r).s);
+    return out;
+}
+
+uint8_t peek_reg_space(uint8_t r) { return reg_space_byte(r); }
 
 void disassemble(uint16_t address, disasm_line& line, uint8_t& length) {
     Decoder d;

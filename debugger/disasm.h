@@ -28,6 +28,14 @@ void disassemble(uint16_t address, disasm_line& line, uint8_t& length);
 // least 20 bytes; returns out.
 char* format_address(char* out, uint16_t address);
 
+// A register-space operand R as the disassembly names it: the register's name right-
+// aligned in 6 characters (rf_labels, 00h-7Fh), else a symbol, else "R" and the number.
+// out holds at least 20 bytes; returns out.
+char* format_register_operand(char* out, uint8_t r);
+// The byte at register-space address r as an instruction reads it (working register,
+// I/O register, internal RAM), but without the side effects of reading UARTR or UARTS.
+uint8_t peek_reg_space(uint8_t r);
+
 // "%s : %s%-25s%s" of address, bytes, text and values (values left out when
 // with_values is false), as the trace log, the clipboard and listings show a line.
 void format_disasm_row(char* out, std::size_t size, const disasm_line& line, bool with_values);
