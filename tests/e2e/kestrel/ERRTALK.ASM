@@ -50,11 +50,11 @@ start:
         sub     al, '0'
         cmp     al, 9
         ja      .done
-        mov     ah, al
+        mov     bh, al
         mov     al, dl
         mov     bl, 10
-        mul     bl
-        add     al, ah
+        mul     bl                      ; AX = code * 10
+        add     al, bh
         mov     dl, al
         jcxz    .done
         lodsb
