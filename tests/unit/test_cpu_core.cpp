@@ -2,6 +2,8 @@
 // control instructions, HALT and STOP, the halted idle step and the debugger hooks.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -290,6 +292,126 @@ TEST_F(CpuCore, NoStopWithoutBreakFlag) {
     run_one(0x0300, {0xFF});
     EXPECT_EQ(probe.pumps, 0);
     EXPECT_EQ(fake.count("refresh_debug_windows"), 0);
+}
+
+TEST_F(CpuCore, ExecutionBreakpointStopsBeforeTheInstruction) {
+    add_breakpoint(0x0300, BP_EXEC, BP_ANY_VALUE, false);
+    run_permission = true;  // running
+    StopProbe probe;
+    probe.arm();
+    run_one(0x0300, {0xFC});  // SETC
+    ASSERT_GE(probe.pumps, 1);
+    EXPECT_EQ(probe.pc_at_stop, 0x0300);
+    EXPECT_FALSE(probe.carry_at_stop);
+    EXPECT_TRUE(flag(FLAG_C));
+    EXPECT_EQ(pc, 0x0301);
+}
+
+TEST_F(CpuCore, ExecutionBreakpointElsewhereDoesNotStop) {
+    add_breakpoint(0x0301, BP_EXEC, BP_ANY_VALUE, false);
+    run_permission = true;
+    StopProbe probe;
+    probe.arm();
+    run_one(0x0300, {0xFF});
+    EXPECT_EQ(probe.pumps, 0);
+    EXPECT_FALSE(break_flag);
+}
+
+TEST_F(CpuCore, FetchesMakeNoBreakpointTest) {
+    add_breakpoint(0x0300, BP_READ_MEM, BP_ANY_VALUE, false);
+    add_breakpoint(0x0301, BP_READ_MEM, BP_ANY_VALUE, false);
+    run_one(0x0300, {0xC0, 0x12});  // MOV r0, #12h
+    EXPECT_FALSE(break_flag);
+}
+
+TEST_F(CpuCore, TraceLineIsWrittenBeforeTheStopWithBreakpointsMuted) {
+    char name[] = "/tmp/zentrix_cpu_trace_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(open_trace(name));
+    trace_options = TRACE_ALL;
+    add_breakpoint(0x0300, BP_READ_MEM, BP_ANY_VALUE, false);  // the disassembler reads it
+    const uint16_t count = breakpoint_count;
+    break_flag = true;
+    long written_at_stop = -1;
+    fake.on_pump = [&] {
+        written_at_stop = std::ftell(trace_file);
+        run_permission = true;
+    };
+    run_one(0x0300, {0xFF});
+    EXPECT_GT(written_at_stop, 0) << "the line precedes the stop";
+    EXPECT_EQ(breakpoint_count, count) << "the count is restored";
+    close_trace();
+    break_flag = false;
+
+    // The muted count kept the read of 0300h from firing.
+    ASSERT_TRUE(open_trace(name));
+    trace_options = TRACE_ALL;
+    run_permission = true;
+    run_one(0x0300, {0xFF});
+    EXPECT_FALSE(break_flag);
+    close_trace();
+    std::FILE* f = std::fopen(name, "r");
+    ASSERT_NE(f, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    EXPECT_NE(std::string(line).find("NOP"), std::string::npos) << line;
+    EXPECT_EQ(std::fgets(line, sizeof line, f), nullptr) << "one line per instruction";
+    std::fclose(f);
+    std::remove(name);
+}
+
+TEST_F(CpuCore, HaltedCpuTracesNothing) {
+    char name[] = "/tmp/zentrix_cpu_trace_XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    run_one(0x0300, {0xF1});
+    ASSERT_TRUE(open_trace(name));
+    trace_options = TRACE_ALL;
+    cpu_step();
+    cpu_step();
+    EXPECT_EQ(std::ftell(trace_file), 0);
+    close_trace();
+    std::remove(name);
+}
+
+// ---- Breakpoint addresses of operand accesses ----
+
+TEST_F(CpuCore, ShortSpaceAccessesTestTheirInternalRamOffset) {
+    reg_file[PS0] = 0x40;
+    set_wreg(1, 0x90);
+    add_breakpoint(0x0090, BP_READ_MEM, BP_ANY_VALUE, false);
+    run_one(0x0300, {0x26, 0x01});  // OR r0, @r1
+    EXPECT_TRUE(break_flag);
+
+    machine_fixture_reset();
+    reg_file[PS0] = 0x40;
+    add_breakpoint(0x0041, BP_READ_MEM, 0x07, false);  // r1 holding 07h
+    set_wreg(1, 0x07);
+    run_one(0x0300, {0x26, 0x01});
+    EXPECT_TRUE(break_flag) << "the pointer read tests the register's RAM offset";
+
+    machine_fixture_reset();
+    set_wreg(1, 0x90);
+    set_wreg(0, 0x3C);
+    add_breakpoint(0x0090, BP_WRITE_MEM, 0x3C, false);
+    run_one(0x0300, {0x29, 0x01});  // MOV @r1, r0
+    EXPECT_TRUE(break_flag);
+    EXPECT_EQ(INTERNAL_RAM[0x90], 0x3C);
+}
+
+TEST_F(CpuCore, ShortDirectTestsTheLogicalAddress) {
+    add_breakpoint(0xFF40, BP_WRITE_MEM, BP_ANY_VALUE, false);
+    run_one(0x0300, {0x29, 0x80, 0x40});  // MOV FF40h, r0
+    EXPECT_TRUE(break_flag);
+}
+
+TEST_F(CpuCore, StackWritesTestBreakpoints) {
+    add_breakpoint(0x00FE, BP_WRITE_MEM, 0x03, false);
+    run_one(0x0300, {0x3F, 0x00});  // CALL @rr0: pushes 03h at 00FEh, 02h at 00FFh
+    EXPECT_TRUE(break_flag);
 }
 
 }  // namespace
