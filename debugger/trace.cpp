@@ -1,9 +1,73 @@
-// Stub until the trace log is written.
 #include "debugger/trace.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/interrupts.h"
+#include "cpu/cpu.h"
+#include "debugger/disasm.h"
+#include "debugger/format.h"
+
 std::FILE* trace_file;
 uint8_t trace_options;
-bool open_trace(const char*) { return false; }
-void close_trace() {}
-void trace_write(const char*) {}
-void trace_instruction() {}
-void trace_interrupt(int) {}
+
+namespace {
+
+std::string open_name;
+
+// Opcodes whose text can begin with "CAL" or "RET": CALL, CALL through a pair or a
+// vector, CALS and RET. Everything else is skipped without disassembling it.
+bool may_call_or_return(uint8_t opcode) {
+    return opcode == 0x49 || opcode == 0x3F || (opcode & 0xF0) == 0xE0 || opcode == 0xF8;
+}
+
+}  // namespace
+
+bool open_trace(const char* name) {
+    close_trace();
+    if (!name) return false;
+    trace_file = std::fopen(name, "w");
+    if (!trace_file) return false;
+    open_name = name;
+    return true;
+}
+
+void close_trace() {
+    if (!trace_file) return;
+    std::fclose(trace_file);
+    trace_file = nullptr;
+    open_name.clear();
+}
+
+const char* trace_name() { return open_name.c_str(); }
+
+void trace_write(const char* text) {
+    if (!trace_file) return;
+    std::fputs(text, trace_file);
+    std::fputc('\n', trace_file);
+}
+
+void trace_instruction() {
+    if (!trace_file) return;
+    bool all = trace_options & TRACE_ALL;
+    if (!all && !((trace_options & TRACE_CALLS) && may_call_or_return(read_pages[pc >> 12][pc & 0x0FFF]))) return;
+    disasm_line line;
+    uint8_t length;
+    without_breakpoints([&] { disassemble(pc, line, length); });
+    if (!all && std::strncmp(line.text, "CAL", 3) != 0 && std::strncmp(line.text, "RET", 3) != 0) return;
+    char row[4 * DISASM_FIELD_SIZE + 16];
+    format_disasm_row(row, sizeof row, line, true);
+    trace_write(row);
+}
+
+void trace_interrupt(int n) {
+    if (!tracing(TRACE_INT) || n < 0 || n > 15) return;
+    const InterruptSource& source = interrupt_sources[n];
+    // The handler address as the entry reads it: low byte at vector + 1 first.
+    unsigned low = cpu_read(static_cast<uint16_t>(source.vector + 1));
+    unsigned high = cpu_read(source.vector);
+    char vector[20], handler[12], row[96];
+    std::snprintf(row, sizeof row, "%s%.30s [%s]=%s ", n >= 14 ? "NMI: " : "INT: ", source.name,
+                  format_address(vector, source.vector), format_word(handler, (high << 8) | low));
+    trace_write(row);
+}

@@ -11,11 +11,15 @@ extern uint8_t trace_options;
 
 inline bool tracing(uint8_t option) { return trace_file && (trace_options & option); }
 
+// Closes an open trace first; creates (or replaces) the named text file.
 bool open_trace(const char* name);
 void close_trace();
+// The name of the open trace file ("" while tracing is off).
+const char* trace_name();
 // Writes text and a line feed.
 void trace_write(const char* text);
-// The instruction line for pc (cpu_step calls it while tracing).
+// The instruction line for pc (cpu_step calls it while tracing): every instruction
+// with "All Instructions.", else only CALL, CALS and RET with "Calls + Returns.".
 void trace_instruction();
-// "INT: " / "NMI: " line for source n.
+// "INT: " / "NMI: " line for source n (written while the Interrupts option is on).
 void trace_interrupt(int n);
