@@ -12,6 +12,7 @@
 #   ERRTALK [code] [words]               writes "ERRTALK stderr [tail]" to
 #                                        handle 2, "ERRTALK stdout" to handle 1
 #                                        and exits with code
+# KEEP_E2E=1 keeps the DOSBox folders for a look after a failure.
 set -u
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -40,7 +41,11 @@ if [ -n "$missing" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrel-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+if [ "${KEEP_E2E:-0}" = 1 ]; then
+  printf 'work folder: %s\n' "$work"
+else
+  trap 'rm -rf "$work"' EXIT
+fi
 
 # ---------------------------------------------------------------------------
 # Building and playing a DOSBox run
@@ -206,7 +211,9 @@ direct USAGE0 KESTREL
 dos USAGE1 - KESTREL.COM
 dos USAGE2 - KESTREL.COM ONLY.TXT
 dos NEW - KESTREL.COM NEW.TXT ERRTALK.COM '"7 two  words"'
-dos SPLIT - KESTREL.COM SPLIT.TXT ERRTALK.COM 9 two words
+dos SPLIT - $'KESTREL.COM  SPLIT.TXT \t ERRTALK.COM   9 two words'
+LONG_ARG="1 $(printf 'long%.0s' {1..24})"   # 98 characters, near the end of a DOS command line
+direct LONG KESTREL LONG.TXT ERRTALK.COM "\"$LONG_ARG\""
 dos QEND - KESTREL.COM QEND.TXT ERRTALK.COM '12"3 4"'
 dos NOTAIL - KESTREL.COM NOTAIL.TXT ERRTALK.COM
 direct CODE KESTREL CODE.TXT 'C:\ERRTALK.COM' 200
@@ -232,8 +239,10 @@ check NEW "new target created with the child's standard error, nothing asked" \
   err "$BANNER" out "$CHILD_OUT" file NEW.TXT "${TALK}[ 7 two  words]$EOL"
 check NEW "quoted command line reaches the child whole, exit code returned" \
   file NEW.TXT "${TALK}[ 7 two  words]$EOL" rc 7
-check SPLIT "unquoted command line passes only its first word" \
+check SPLIT "blanks and tabs split words; unquoted, only the first word passes" \
   err "$BANNER" out "$CHILD_OUT" file SPLIT.TXT "${TALK}[ 9]$EOL" rc 9
+check LONG "a long quoted command line reaches the child whole" \
+  out "$CHILD_OUT" file LONG.TXT "${TALK}[ $LONG_ARG]$EOL" rc 1
 check QEND "a double quote ends the word before it" \
   file QEND.TXT "${TALK}[ 12]$EOL" rc 12
 check NOTAIL "no command line gives the child an empty tail" \
