@@ -2,9 +2,19 @@
 # The POSIX-threads compilers are used because GoogleTest needs std::mutex.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+find_program(ZENTRIX_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(ZENTRIX_MINGW_CC x86_64-w64-mingw32-gcc-posix)
+find_program(ZENTRIX_MINGW_RC x86_64-w64-mingw32-windres)
+if(NOT ZENTRIX_MINGW_CXX OR NOT ZENTRIX_MINGW_CC OR NOT ZENTRIX_MINGW_RC)
+  message(FATAL_ERROR
+    "The MinGW-w64 cross compilers (x86_64-w64-mingw32-g++-posix, -gcc-posix, -windres) "
+    "were not found. Install the Debian package g++-mingw-w64-x86-64 (scripts/deps.sh does).")
+endif()
+
+set(CMAKE_C_COMPILER ${ZENTRIX_MINGW_CC})
+set(CMAKE_CXX_COMPILER ${ZENTRIX_MINGW_CXX})
+set(CMAKE_RC_COMPILER ${ZENTRIX_MINGW_RC})
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
