@@ -9,6 +9,7 @@
 #include "core/serial.h"
 #include "core/startup.h"
 #include "debugger/breakpoints.h"
+#include "debugger/format.h"
 #include "debugger/trace.h"
 #include "fake_host.h"
 
@@ -20,6 +21,11 @@ inline void machine_fixture_reset() {
     run_permission = false;
     mbox_wrrom = false;
     mbox_illegalinst = false;
+    mbox_nerom = false;
+    watch_count = 0;
+    step_over_target = {};
+    hex_display = true;
+    rf_labels = false;
     quit_requested = false;
     debug_mode = false;
     bram_enabled = false;
