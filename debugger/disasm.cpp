@@ -5,6 +5,7 @@
 
 #include "core/registers.h"
 #include "cpu/cpu.h"
+#include "cpu/operands.h"
 #include "debugger/format.h"
 #include "debugger/symbols.h"
 
@@ -125,8 +126,6 @@ const char* const single_names[16] = {"CLR ", "NEG ", "COM ", "RR ",  "RL ",   "
 const char* const bit_flag_names[4] = {"BCMP ", "BAND ", "BOR ", "BXOR "};
 const char* const condition_names[16] = {"F",  "LT", "LE",  "ULE", "OV",  "MI", "Z",  "C",
                                          "T", "GE", "GT", "UGT", "NOV", "PL", "NZ", "NC"};
-// First register of the pair named by a 3-bit field.
-const uint8_t pair_first[8] = {0, 8, 2, 10, 4, 12, 6, 14};
 
 // A number or address in display format, to be appended to a field.
 struct Num {
@@ -152,17 +151,12 @@ struct Field {
     void clear() { n = 0; s[0] = 0; }
 };
 
-// ---- Reads, from the places the CPU reads ----
+// ---- Reads, from the places the CPU reads (cpu/operands.h), breakpoint tests included ----
 uint8_t code_byte(uint16_t a) { return read_pages[a >> 12][a & 0x0FFF]; }
-
-uint8_t ram_byte(unsigned a) {
-    a &= 0xFFu;
-    uint8_t v = INTERNAL_RAM[a];
-    if (breakpoint_count) check_mem_read_bp(static_cast<uint16_t>(a), v);
-    return v;
-}
-
-uint8_t work_reg(unsigned k) { return ram_byte((reg_file[PS0] & 0xF8u) + k); }
+uint8_t ram_byte(unsigned a) { return short_space_read(static_cast<uint8_t>(a)); }
+uint8_t work_reg(unsigned k) { return read_working(k); }
+uint16_t pair_value(unsigned field) { return read_pair(field); }
+uint16_t memory_word(uint16_t a) { return cpu_read_word(a); }
 
 // An I/O register as a program's read would return it; the two UART registers whose
 // reads change the UART state are taken straight from the register file.
@@ -173,17 +167,6 @@ uint8_t reg_space_byte(unsigned r) {
     if (r < 0x10) return work_reg(r);
     if (r < 0x80) return io_reg(static_cast<uint8_t>(r));
     return ram_byte(r);
-}
-
-uint16_t pair_value(unsigned field) {
-    unsigned p = pair_first[field & 7];
-    unsigned hi = work_reg(p);
-    return static_cast<uint16_t>((hi << 8) | work_reg(p + 1));
-}
-
-uint16_t memory_word(uint16_t a) {
-    unsigned hi = cpu_read(a);
-    return static_cast<uint16_t>((hi << 8) | cpu_read(static_cast<uint16_t>(a + 1)));
 }
 
 struct Decoder {
@@ -214,7 +197,7 @@ struct Decoder {
         values << "r" << f8(n) << "=" << f8(work_reg(n)) << " ";
     }
     void rr(unsigned field) {
-        Num p = f8(pair_first[field & 7]);
+        Num p = f8(pair_table[field & 7]);
         text << "rr" << p;
         values << "rr" << p << "=" << f16(pair_value(field)) << " ";
     }
@@ -283,7 +266,7 @@ struct Decoder {
     // The 16-bit-pointer modes of mode byte m; nnnn is the word after it.
     void mode16(uint8_t m, uint16_t nnnn, bool word) {
         unsigned s = m & 7;
-        Num p = f8(pair_first[s]);
+        Num p = f8(pair_table[s]);
         switch (m >> 6) {
             case 0: text << "@rr" << p; logical_at(pair_value(s), word); break;
             case 1: text << "(rr" << p << ")+"; logical_at(pair_value(s), word); break;
@@ -322,7 +305,7 @@ struct Decoder {
                 mnemonic();
                 {
                     uint16_t a = pair_value(m & 7);
-                    text << "@rr" << f8(pair_first[m & 7]);
+                    text << "@rr" << f8(pair_table[m & 7]);
                     values << "[" << f16(a) << "]=" << f16(memory_word(a)) << " ";
                 }
                 pair_jump = true;
