@@ -76,11 +76,11 @@ const Region regions[] = {
     {"DUMMY_MEM", &DUMMY_MEM, DUMMY_MEM_SIZE, 0x00},
 };
 
-// Bytes for n symbol records, or 0 when that does not fit a size_t.
+// Bytes for n symbol records; false when that does not fit a size_t.
 bool symbol_bytes(uint32_t n, std::size_t* bytes) {
-    if (n > SIZE_MAX / SYMBOL_RECORD_SIZE) return false;
-    *bytes = static_cast<std::size_t>(n) * SYMBOL_RECORD_SIZE;
-    return true;
+    const uint64_t wanted = static_cast<uint64_t>(n) * SYMBOL_RECORD_SIZE;
+    *bytes = static_cast<std::size_t>(wanted);
+    return *bytes == wanted;
 }
 
 uint8_t* allocate_cleared(std::size_t size) {
