@@ -1,0 +1,56 @@
+# Helpers for running the Windows programs under wine on a private virtual display.
+# Sourced by scripts/test.sh, scripts/run.sh and the wine end-to-end tests.
+
+# Starts Xvfb on a free display number of its own choosing and exports DISPLAY.
+# The screen is large enough for a 4x4 main window (800 x 800 client pixels).
+start_private_xvfb() {
+    local fdfile n
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for n in $(seq 1 100); do  # at most 10 s
+        if [ -s "$fdfile" ]; then break; fi
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then break; fi
+        sleep 0.1
+    done
+    if [ ! -s "$fdfile" ]; then
+        echo "Xvfb did not start" >&2
+        rm -f "$fdfile"
+        stop_private_xvfb
+        return 1
+    fi
+    export DISPLAY=":$(tr -d '\n ' <"$fdfile")"
+    rm -f "$fdfile"
+}
+
+stop_private_xvfb() {
+    if [ -n "${XVFB_PID:-}" ]; then
+        kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
+    fi
+}
+
+# Exports the wine environment for the Windows build tree $1 and creates its prefix
+# (build-win/wineprefix) on first use. Mono and Gecko are not wanted: their install
+# prompts would wait for a click.
+wine_setup() {
+    local build_win=$1
+    if ! command -v wine >/dev/null 2>&1; then
+        echo "wine is not installed: run scripts/deps.sh" >&2
+        return 1
+    fi
+    mkdir -p "$build_win"
+    export WINEPREFIX
+    WINEPREFIX=$(cd "$build_win" && pwd)/wineprefix
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        if ! timeout -s KILL 300 wineboot -i >/dev/null 2>&1; then
+            echo "wineboot failed or took longer than 300 s" >&2
+            return 1
+        fi
+        timeout -s KILL 60 wineserver -w 2>/dev/null
+    fi
+    return 0
+}
