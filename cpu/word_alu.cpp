@@ -52,8 +52,22 @@ void multiply(uint8_t multiplier) {
     add_cycles(24);
 }
 
-// Division by zero: V set (Z already cleared), nothing stored, full cost charged.
-inline void divide_by_zero() { reg_file[PS1] |= FLAG_V; }
+// DIV of n by d into RR(dst): Z and V cleared; a zero divisor sets V and stores nothing
+// (the full cost is charged all the same). Otherwise the quotient goes into RR(dst), the
+// DIV RR, RR form then stores the remainder and the divisor into its divisor pair
+// (remainder_pair >= 0), and Z is set last.
+void divide(uint8_t dst, uint16_t n, uint8_t d, int remainder_pair) {
+    clear_zv();
+    if (d == 0) {
+        reg_file[PS1] |= FLAG_V;
+        return;
+    }
+    const uint16_t q = static_cast<uint16_t>(n / d);
+    reg_word_write(dst, q);
+    if (remainder_pair >= 0)
+        reg_word_write(static_cast<uint8_t>(remainder_pair), static_cast<uint16_t>(((n % d) << 8) | d));
+    set_z_if(q == 0);
+}
 
 }  // namespace
 
@@ -98,16 +112,7 @@ void op_5C() {
     const uint8_t src = fetch_byte();
     const uint8_t d = static_cast<uint8_t>(reg_word_read(src));
     const uint8_t dst = fetch_byte();
-    const uint16_t n = reg_word_read(dst);
-    clear_zv();
-    if (d == 0) {
-        divide_by_zero();
-    } else {
-        const uint16_t q = static_cast<uint16_t>(n / d);
-        reg_word_write(dst, q);
-        reg_word_write(src, static_cast<uint16_t>(((n % d) << 8) | d));
-        set_z_if(q == 0);
-    }
+    divide(dst, reg_word_read(dst), d, src);
     add_cycles(47);
 }
 
@@ -115,14 +120,6 @@ void op_5C() {
 void op_5D() {
     const uint8_t d = fetch_byte();
     const uint8_t dst = fetch_byte();
-    const uint16_t n = reg_word_read(dst);
-    clear_zv();
-    if (d == 0) {
-        divide_by_zero();
-    } else {
-        const uint16_t q = static_cast<uint16_t>(n / d);
-        reg_word_write(dst, q);
-        set_z_if(q == 0);
-    }
+    divide(dst, reg_word_read(dst), d, -1);
     add_cycles(44);
 }
