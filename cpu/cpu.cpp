@@ -10,6 +10,7 @@ uint16_t pc;
 uint16_t cycle_counter;
 uint8_t halt_state;
 uint8_t current_opcode;
+uint64_t instructions_executed;
 
 void cpu_step() {
     if (halt_state) {
@@ -26,7 +27,12 @@ void cpu_step() {
         trace_instruction();
         breakpoint_count = count;
     }
-    if (break_flag) debugger_wait();
+    if (break_flag) {
+        debugger_wait();
+        // A stop that ends with the program quitting runs nothing more.
+        if (quit_requested) return;
+    }
+    ++instructions_executed;
     current_opcode = fetch_byte();
     opcode_table[current_opcode]();
 }

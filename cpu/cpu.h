@@ -10,6 +10,7 @@ extern uint16_t pc;
 extern uint16_t cycle_counter;  // cycles charged in the current display line
 extern uint8_t halt_state;      // 0 running, 1 HALT, 2 STOP
 extern uint8_t current_opcode;
+extern uint64_t instructions_executed;  // instructions dispatched since the program started
 
 // PS1 flag bits.
 enum : uint8_t {
