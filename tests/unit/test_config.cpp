@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
 #include "machine_fixture.h"
+#include "temp_dir.h"
 #include "sound/sound.h"
 #include "ui/config.h"
 #include "ui/settings.h"
@@ -56,22 +58,15 @@ void restore_defaults() {
 
 class ConfigTest : public MachineTest {
 protected:
-    fs::path dir;
-    fs::path home;
+    std::unique_ptr<TempCurrentDirectory> dir;
 
     void SetUp() override {
         MachineTest::SetUp();
         restore_defaults();
-        home = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("zentrix_config_" + std::string(info->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        dir = std::make_unique<TempCurrentDirectory>("zentrix_config_");
     }
     void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
+        dir.reset();
         restore_defaults();
     }
 

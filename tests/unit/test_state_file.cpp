@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/state_file.h"
 #include "cpu/cpu.h"
 #include "machine_fixture.h"
+#include "temp_dir.h"
 #include "sound/sound.h"
 #include "video/lcd.h"
 
@@ -24,22 +26,13 @@ namespace {
 
 class StateFileTest : public MachineTest {
 protected:
-    fs::path dir;
-    fs::path home;
+    std::unique_ptr<TempCurrentDirectory> dir;
 
     void SetUp() override {
         MachineTest::SetUp();
-        home = fs::current_path();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() / ("zentrix_state_" + std::string(info->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
+        dir = std::make_unique<TempCurrentDirectory>("zentrix_state_");
     }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
+    void TearDown() override { dir.reset(); }
 
     static std::vector<uint8_t> read_file(const std::string& name) {
         std::ifstream in(name, std::ios::binary);
