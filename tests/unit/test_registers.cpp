@@ -9,6 +9,7 @@
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/serial.h"
+#include "debugger/breakpoints.h"
 #include "debugger/format.h"
 #include "debugger/trace.h"
 #include "machine_fixture.h"
@@ -223,6 +224,58 @@ TEST_F(RegistersTest, PlainRegistersStoreTheirValue) {
         write_reg(r, 0xA7);
         EXPECT_EQ(read_reg(r), 0xA7) << std::hex << int(r);
     }
+}
+
+// Register breakpoints for 10h-7Fh; R0-R15 test as memory at their internal RAM address.
+class RegisterBreakpointTest : public RegistersTest {
+protected:
+    bool fires(void (*access)()) {
+        break_flag = false;
+        access();
+        return break_flag;
+    }
+};
+
+TEST_F(RegisterBreakpointTest, WorkingRegistersTestAsInternalRamAccesses) {
+    write_reg(PS0, 0x20);
+    add_breakpoint(0x23, BP_WRITE_MEM, BP_ANY_VALUE, false);
+    add_breakpoint(0x03, BP_WRITE_REG, BP_ANY_VALUE, false);
+    add_breakpoint(0x03, BP_READ_REG, BP_ANY_VALUE, false);
+    EXPECT_TRUE(fires([] { write_reg(3, 1); }));
+    EXPECT_FALSE(fires([] { write_reg(4, 1); }));
+    EXPECT_FALSE(fires([] { read_reg(3); }));
+    add_breakpoint(0x24, BP_READ_MEM, 0x77, false);
+    INTERNAL_RAM[0x24] = 0x77;
+    EXPECT_TRUE(fires([] { read_reg(4); }));
+    INTERNAL_RAM[0x24] = 0x78;
+    EXPECT_FALSE(fires([] { read_reg(4); }));
+}
+
+TEST_F(RegisterBreakpointTest, IoRegistersTestReadsAndWrites) {
+    add_breakpoint(UARTT, BP_WRITE_REG, BP_ANY_VALUE, false);
+    add_breakpoint(IE0, BP_READ_REG, 0x12, false);
+    add_breakpoint(UARTS, BP_READ_REG, BP_ANY_VALUE, false);
+    add_breakpoint(UARTR, BP_READ_REG, BP_ANY_VALUE, false);
+    add_breakpoint(UARTS, BP_WRITE_REG, BP_ANY_VALUE, false);
+    EXPECT_TRUE(fires([] { write_reg(UARTT, 0x41); }));
+    EXPECT_TRUE(fires([] { write_reg(UARTS, 0x41); }));  // tested although the write is ignored
+    EXPECT_FALSE(fires([] { write_reg(IE0, 0x12); }));
+    EXPECT_TRUE(fires([] { read_reg(IE0); }));
+    write_reg(IE0, 0x13);
+    EXPECT_FALSE(fires([] { read_reg(IE0); }));
+    EXPECT_FALSE(fires([] { read_reg(UARTS); }));  // status reads are never tested
+    EXPECT_TRUE(fires([] { read_reg(UARTR); }));
+}
+
+TEST_F(RegisterBreakpointTest, PortReadsTestTheValueTheCpuSees) {
+    write_reg(P1, 0xFF);
+    write_reg(P2, 0xFE);
+    write_reg(P3, 0x10);
+    key_matrix[6] = 0xFFFE;
+    add_breakpoint(P0, BP_READ_REG, 0xFE, false);
+    EXPECT_TRUE(fires([] { read_reg(P0); }));
+    key_matrix[6] = 0xFFFF;
+    EXPECT_FALSE(fires([] { read_reg(P0); }));
 }
 
 // UART trace lines, in both number formats.

@@ -125,6 +125,15 @@ TEST_F(KernelTest, ComplaintComesBeforeACommandFileAndNotAfter) {
     EXPECT_FALSE(quit_requested);
 }
 
+TEST_F(KernelTest, CommandFilesRunInTheirOrder) {
+    write("on.cmc", "bram on\n");
+    write("off.CMC", "bram off\n");
+    command_line_output("off.CMC on.cmc");
+    EXPECT_TRUE(bram_enabled);
+    command_line_output("on.cmc off.CMC");
+    EXPECT_FALSE(bram_enabled);
+}
+
 TEST_F(StartupTest, CommandFileExtensionRules) {
     struct Case {
         const char* word;
