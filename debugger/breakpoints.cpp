@@ -14,7 +14,8 @@ uint16_t breakpoint_count;
 Watch watches[MAX_WATCHES];
 uint16_t watch_count;
 bool mbox_wrrom, mbox_illegalinst, mbox_nerom;
-bool break_flag, run_permission;
+bool break_flag;
+bool run_permission = true;  // the machine starts running, as after Run
 StepOverTarget step_over_target;
 
 namespace {
