@@ -20,6 +20,11 @@ uint32_t shade_colours[PIXEL_FORMAT_COUNT][4] = {
     {0x00FFFFFF, 0x00BFBFBF, 0x007F7F7F, 0x00000000},
 };
 
+void reset_shade_colours() {
+    static const uint32_t palette_indices[4] = {4, 3, 2, 1};
+    std::memcpy(shade_colours[PIXEL_FORMAT_8], palette_indices, sizeof palette_indices);
+}
+
 uint8_t choose_pixel_format(uint32_t flags, uint32_t bit_count, uint32_t green_mask) {
     if (flags == PIXEL_FLAG_RGB) {
         switch (bit_count) {

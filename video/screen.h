@@ -15,6 +15,8 @@ extern uint8_t pixel_format;
 // Surface value of shades 0-3 for each format; row 1 holds palette indices, which the
 // Windows display replaces with matched colours whenever its palette is realised.
 extern uint32_t shade_colours[PIXEL_FORMAT_COUNT][4];
+// Puts the 8-bit row back to the palette indices 4, 3, 2, 1 of a freshly made palette.
+void reset_shade_colours();
 
 // Pixel-format description flags as the desktop reports them.
 constexpr uint32_t PIXEL_FLAG_PALETTE8 = 0x20;  // palette-indexed, 8 bits

@@ -17,8 +17,7 @@ class ScreenTest : public MachineTest {
 protected:
     void TearDown() override {
         pixel_format = PIXEL_FORMAT_NONE;
-        const uint32_t palette_indices[4] = {4, 3, 2, 1};
-        std::memcpy(shade_colours[PIXEL_FORMAT_8], palette_indices, sizeof palette_indices);
+        reset_shade_colours();
     }
 };
 
