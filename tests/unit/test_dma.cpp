@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "core/machine.h"
 #include "core/registers.h"
 #include "debugger/format.h"
+#include "debugger/trace.h"
 #include "machine_fixture.h"
 #include "video/dma.h"
 #include "video/lcd.h"
@@ -417,6 +423,29 @@ TEST_F(DmaTest, TraceTextIsBoundedByTheBuffer) {
     dma_trace_text(line, 10);
     EXPECT_STREQ(line, "DMA: ROM-");
     EXPECT_EQ(line[10], '#');
+}
+
+TEST_F(DmaTest, TraceFileGetsOneLinePerTransferWithTheDmaOptionRefusedOnesToo) {
+    char dir[] = "/tmp/zentrix_dma_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string name = std::string(dir) + "/dma.log";
+    ASSERT_TRUE(open_trace(name.c_str()));
+    geometry(100, 160);
+    trace_options = TRACE_ALL | TRACE_INT | TRACE_UART;  // everything but DMA
+    run({dmc(ROM_VRAM), 0, 0, 3, 0, 0, 0, 0xE4, 0, 0});
+    trace_options = TRACE_DMA;
+    run({dmc(ROM_VRAM), 0x00, 0x10, 0x0F, 0x07, 0x08, 0x20, 0xE4, 0x05, 0x00});
+    std::memset(VIDEO_RAM, 0, VIDEO_RAM_SIZE);
+    run({dmc(VRAM_VRAM, 0), 0, 0, 3, 0, 200, 0, 0xE4, 0, 0x03});  // refused: DMX2 >= H
+    close_trace();
+    std::ifstream in(name);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(),
+              "DMA: ROM->VRAM (..O) Src:00h,10h->Dst:08h,20h Size:10h,08h DMPL:E4h DMBR:05h DMVP:00h\n"
+              "DMA: VRAM->VRAM (..C) Src:00h,00h->Dst:C8h,00h Size:04h,01h DMPL:E4h DMBR:00h DMVP:03h\n");
+    std::remove(name.c_str());
+    rmdir(dir);
 }
 
 // ---- Against a per-pixel model of the blitter ----
