@@ -1,0 +1,93 @@
+// libFuzzer target: configuration files of any content. Beyond ASan's checks, every
+// setting must end inside its range, and saving then loading again must give back the
+// same settings.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "core/machine.h"
+#include "debugger/breakpoints.h"
+#include "debugger/format.h"
+#include "sound/sound.h"
+#include "ui/config.h"
+#include "ui/settings.h"
+#include "video/screen.h"
+
+// A symbol count the input asks for may exceed memory: such an allocation fails (and the
+// table keeps its size) instead of ending the run.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=64"; }
+
+namespace {
+
+struct Snapshot {
+    bool flags[10];
+    uint16_t speed;
+    uint8_t scale, grab, mem;
+    uint32_t symbols;
+    WindowPlace places[WINDOW_COUNT];
+
+    static Snapshot take() {
+        Snapshot s{};
+        const bool flags[10] = {bram_enabled, sound_enabled, hex_display, rf_labels, mbox_wrrom,
+                                mbox_nerom, mbox_illegalinst, view_pc, use_symbols, false};
+        std::memcpy(s.flags, flags, sizeof flags);
+        s.speed = speed_percent;
+        s.scale = window_scale;
+        s.grab = pcx_grab_mode;
+        s.mem = mem_type;
+        s.symbols = symbol_capacity;
+        std::memcpy(s.places, window_places, sizeof window_places);
+        return s;
+    }
+    bool operator==(const Snapshot& o) const {
+        for (int w = 0; w < WINDOW_COUNT; ++w) {
+            const WindowPlace &a = places[w], &b = o.places[w];
+            if (a.open != b.open || a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
+                return false;
+        }
+        return std::memcmp(flags, o.flags, sizeof flags) == 0 && speed == o.speed && scale == o.scale &&
+               grab == o.grab && mem == o.mem && symbols == o.symbols;
+    }
+};
+
+bool write_config(const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(CONFIG_FILE_NAME, "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        static char dir[] = "/tmp/zentrix_fuzz_config_XXXXXX";
+        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+        std::atexit([] {
+            std::remove(CONFIG_FILE_NAME);
+            if (chdir("/tmp") == 0) rmdir(dir);
+        });
+        std::FILE* quiet = std::freopen("/dev/null", "w", stdout);  // the file's diagnostics
+        (void)quiet;
+        alloc_machine_memory();
+        ready = true;
+    }
+    if (!write_config(data, size)) return 0;
+    load_config();
+
+    if (window_scale < 1 || window_scale > 4) std::abort();
+    if (speed_percent < SPEED_MIN || speed_percent > SPEED_MAX) std::abort();
+    if (pcx_grab_mode > 2 || mem_type > 3 || symbol_capacity == 0 || !SYMBOL_MEM) std::abort();
+
+    const Snapshot loaded = Snapshot::take();
+    save_config();
+    load_config();
+    if (!(Snapshot::take() == loaded)) std::abort();
+
+    if (symbol_capacity != 18000) resize_symbol_memory(18000);
+    return 0;
+}

@@ -1,0 +1,74 @@
+// libFuzzer target: state files of any content, behind either magic or none. ASan reports
+// any access outside the regions; the checks below catch a load that leaves the page
+// tables or the BRAM bank pointing where no region is.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "core/machine.h"
+#include "core/startup.h"
+#include "core/state_file.h"
+#include "fake_host.h"
+#include "sound/sound.h"
+
+namespace {
+
+const std::string& state_path() {
+    static const std::string path = "/tmp/zentrix_fuzz_state_" + std::to_string(getpid()) + ".zxs";
+    return path;
+}
+
+bool write_state(const char* magic, const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(state_path().c_str(), "wb");
+    if (!f) return false;
+    bool ok = !magic || std::fwrite(magic, 1, STATE_MAGIC_SIZE, f) == STATE_MAGIC_SIZE;
+    ok = std::fwrite(data, 1, size, f) == size && ok;
+    return std::fclose(f) == 0 && ok;
+}
+
+// A whole 4 KB page of some region starts at p.
+bool page_inside_a_region(const uint8_t* p) {
+    const struct { const uint8_t* base; size_t size; } regions[] = {
+        {INTERNAL_RAM, INTERNAL_RAM_SIZE}, {EXTERNAL_RAM, EXTERNAL_RAM_SIZE}, {EXTERNAL_ROM, EXTERNAL_ROM_SIZE},
+        {BRAM, BRAM_SIZE}, {BRAM_OTHER, BRAM_OTHER_SIZE}, {DUMMY_MEM, DUMMY_MEM_SIZE},
+    };
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    for (const auto& r : regions) {
+        const auto b = reinterpret_cast<uintptr_t>(r.base);
+        if (a >= b && a + 4096 <= b + r.size) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
+        (void)quiet;
+        alloc_machine_memory();
+        std::atexit([] { std::remove(state_path().c_str()); });
+        ready = true;
+    }
+    if (size == 0) return 0;
+    // First byte: which magic to put in front (the rest of the input follows it) and
+    // whether BRAM is on before the load.
+    const uint8_t mode = data[0];
+    const char* magic = (mode & 3) == 1 ? STATE_MAGIC_V00 : (mode & 3) == 2 ? STATE_MAGIC_V01 : nullptr;
+    fake_host_reset();
+    machine_reset();
+    bram_enabled = (mode & 4) != 0;
+    bram_bank = static_cast<uint8_t>(mode >> 4);
+    if (!write_state(magic, data + 1, size - 1)) return 0;
+
+    load_state(state_path().c_str());
+
+    for (int i = 0; i < 16; ++i)
+        if (!page_inside_a_region(read_pages[i]) || !page_inside_a_region(write_pages[i])) std::abort();
+    if (bram_bank > 15 || sound_queue_length() > SOUND_QUEUE_WRITES) std::abort();
+    return 0;
+}
