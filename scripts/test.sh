@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Builds and tests everything: the native tree (unit tests, benchmarks, zentrix-headless,
+# KESTREL), the sanitizer tree, the fuzz targets, the MinGW tree with its tests under
+# wine, and the end-to-end tests. Prints one line per stage and "N passed, M failed".
+#
+# Environment: JOBS (parallel jobs, default: all cores), FUZZ_SECONDS (per fuzz target,
+# default 20), TREES (name of the build trees: TREES, TREES-asan, TREES-fuzz, TREES-win;
+# default "build", so that a second checkout or engineer can keep its trees apart).
+set -u
+# Debian's own tools come first: its python3 has python3-pil, its convert is ImageMagick.
+export PATH="/usr/bin:/bin:$PATH"
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+. "$root/scripts/wine_env.sh"
+
+jobs=${JOBS:-$(nproc)}
+fuzz_seconds=${FUZZ_SECONDS:-20}
+trees=${TREES:-build}
+native=$root/$trees
+asan=$root/$trees-asan
+fuzz=$root/$trees-fuzz
+win=$root/$trees-win
+logs=$root/$trees-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+
+stage_names=()
+stage_results=()
+stage_seconds=()
+passed=0
+failed=0
+
+# run_stage NAME COMMAND...: runs the command with its output in build-logs/NAME.log,
+# prints the result and its time, and the end of the log when it failed.
+run_stage() {
+    local name=$1
+    shift
+    local log="$logs/$name.log" start=$SECONDS status
+    echo "==> $name"
+    "$@" >"$log" 2>&1 </dev/null
+    status=$?
+    local took=$((SECONDS - start))
+    stage_names+=("$name")
+    stage_seconds+=("$took")
+    if [ "$status" -eq 0 ]; then
+        stage_results+=(passed)
+        passed=$((passed + 1))
+        echo "    passed (${took} s)"
+    else
+        stage_results+=("FAILED ($status)")
+        failed=$((failed + 1))
+        echo "    FAILED with status $status (${took} s); end of $log:"
+        tail -n 80 "$log" | sed 's/^/    | /'
+    fi
+}
+
+cleanup() {
+    stop_private_xvfb
+}
+trap cleanup EXIT
+
+# ---- stages ----
+
+configure_and_build() {  # build-dir cmake-options...
+    local dir=$1
+    shift
+    cmake -S "$root" -B "$dir" "$@" && cmake --build "$dir" -j "$jobs" -- -k
+}
+
+run_ctest() {
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300
+}
+
+build_native() { configure_and_build "$native" -DCMAKE_BUILD_TYPE=Release -DZENTRIX_BENCH=ON; }
+
+build_asan() {
+    configure_and_build "$asan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIX_SANITIZE=ON -DZENTRIX_BENCH=OFF
+}
+
+run_asan_ctest() {
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_ctest "$asan"
+}
+
+build_fuzz() {
+    configure_and_build "$fuzz" -DCMAKE_BUILD_TYPE=Release -DZENTRIX_FUZZ=ON \
+        -DZENTRIX_TESTS=OFF -DZENTRIX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+}
+
+# Every fuzz target found in the fuzz tree for FUZZ_SECONDS, from its seed corpus
+# fuzz/corpus/<target>/ when there is one, into a temporary working corpus.
+run_fuzzers() {
+    local target name work status=0 count=0
+    mkdir -p "$fuzz/artifacts"
+    for target in "$fuzz"/fuzz/fuzz_*; do
+        [ -f "$target" ] && [ -x "$target" ] || continue
+        name=$(basename "$target")
+        count=$((count + 1))
+        work=$(mktemp -d)
+        mkdir "$work/corpus"
+        local seeds=()
+        if [ -d "$root/fuzz/corpus/$name" ]; then seeds=("$root/fuzz/corpus/$name"); fi
+        echo "--- $name (${fuzz_seconds} s)"
+        # Run inside the temporary folder: readers that write files leave them there.
+        local log="$logs/fuzz-$name.log"
+        if (cd "$work" && timeout -s KILL $((fuzz_seconds + 120)) "$target" -max_total_time="$fuzz_seconds" \
+            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+            -artifact_prefix="$fuzz/artifacts/$name-" corpus "${seeds[@]}") >"$log" 2>&1 \
+            && grep -q '^Done [0-9]* runs' "$log"; then
+            echo "    ok: $(awk '/^stat::number_of_executed_units/ {print $2}' "$log") runs"
+        else
+            # A target that crashed, or that ended before its time without libFuzzer's
+            # closing line (an exit() inside the code under test).
+            echo "    FAILED; end of $log:"
+            tail -n 40 "$log" | sed 's/^/    | /'
+            status=1
+        fi
+        rm -rf "$work"
+    done
+    echo "$count fuzz targets run"
+    return $status
+}
+
+build_win() {
+    configure_and_build "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_BUILD_TYPE=Release || return 1
+    local missing=0 exe
+    for exe in zentrix.exe zentrix_win_tests.exe; do
+        if [ ! -f "$win/$exe" ]; then echo "missing: $win/$exe"; missing=1; fi
+    done
+    # zentrix-headless.exe is expected once headless/ defines the program.
+    if grep -q 'add_executable *( *zentrix-headless' "$root/headless/CMakeLists.txt" 2>/dev/null; then
+        if [ -z "$(find "$win" -name zentrix-headless.exe -print -quit)" ]; then
+            echo "missing: zentrix-headless.exe"
+            missing=1
+        fi
+    fi
+    return $missing
+}
+
+wine_prefix() { wine_setup "$win"; }
+
+run_win_tests() {
+    wine_setup "$win" || return 1
+    (cd "$win" && timeout -k 10 300 wine ./zentrix_win_tests.exe)
+}
+
+# ---- the run ----
+
+run_stage deps bash "$root/scripts/deps.sh"
+run_stage native-build build_native
+run_stage native-ctest run_ctest "$native"
+run_stage asan-build build_asan
+run_stage asan-ctest run_asan_ctest
+run_stage fuzz-build build_fuzz
+run_stage fuzz-run run_fuzzers
+run_stage win-build build_win
+run_stage wine-prefix wine_prefix
+if start_private_xvfb; then
+    echo "(virtual display $DISPLAY)"
+    run_stage wine-tests run_win_tests
+else
+    run_stage wine-tests false
+fi
+
+export BUILD_WIN="$win"
+for script in "$root"/tests/e2e/test_*.sh; do
+    [ -f "$script" ] && [ -x "$script" ] || continue
+    name=e2e-$(basename "$script" .sh)
+    run_stage "$name" timeout -k 10 1200 "$script" "$native"
+done
+
+echo
+echo "Summary (logs in $trees-logs/):"
+total=0
+for i in "${!stage_names[@]}"; do
+    printf '  %-28s %-14s %5d s\n' "${stage_names[$i]}" "${stage_results[$i]}" "${stage_seconds[$i]}"
+    total=$((total + stage_seconds[i]))
+done
+printf '  %-28s %-14s %5d s\n' "total" "" "$total"
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
