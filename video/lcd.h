@@ -13,8 +13,6 @@ void lcd_write_lcv(uint8_t v, uint8_t o);
 uint32_t displayed_page_offset();
 
 constexpr uint32_t VIDEO_PAGE_SIZE = 8192;
-// The largest picture: 200 columns of 50 bytes, more than one page holds.
-constexpr uint32_t LCD_MAX_PICTURE_BYTES = 200 * 200 / 4;
 
 // Shade 0 (white) .. 3 (black) of pixel (x, y) of a page laid out for `height` rows.
 inline unsigned page_shade(const uint8_t* page, unsigned height, unsigned x, unsigned y) {

@@ -16,6 +16,7 @@ namespace {
 
 constexpr unsigned PCX_HEADER_SIZE = 128;
 constexpr unsigned PCX_MAX_RUN = 63;
+static_assert(200 * 4 <= PCX_BUF_SIZE, "a line of 200 columns at scale 4 fits the line buffer");
 
 void put_word(uint8_t* at, unsigned v) {
     at[0] = static_cast<uint8_t>(v);
@@ -46,11 +47,11 @@ bool geometry_valid() { return geometry_valid(lcd_width, lcd_height); }
 void pcx_line(unsigned y, unsigned scale, unsigned width, unsigned height) {
     // Palette index of each shade: white is entry 4, black entry 1.
     static const uint8_t index_of_shade[4] = {4, 3, 2, 1};
-    if (scale == 0) return;
+    // Only a geometry that fits in one page is read, so the page never leaves VIDEO_RAM.
+    if (scale == 0 || scale > 4 || !geometry_valid(width, height)) return;
     const uint8_t* page = VIDEO_RAM + displayed_page_offset();
     const unsigned row = y / scale;
-    unsigned length = width * scale;
-    if (length > PCX_BUF_SIZE) length = PCX_BUF_SIZE;
+    const unsigned length = width * scale;  // at most 200 x 4, the size of PCX_BUF
     for (unsigned x = 0; x < length; ++x) PCX_BUF[x] = index_of_shade[page_shade(page, height, x / scale, row)];
 }
 
@@ -71,7 +72,6 @@ bool write_pcx(const char* name, unsigned scale, unsigned width, unsigned height
     if (scale == 0 || scale > 4 || !geometry_valid(width, height)) return false;
     if (!PCX_BUF || !VIDEO_RAM) return false;
     const unsigned X = width * scale, Y = height * scale;
-    if (X > PCX_BUF_SIZE) return false;
 
     uint8_t header[PCX_HEADER_SIZE] = {};
     header[0] = 0x0A;  // manufacturer mark

@@ -21,7 +21,8 @@ void write_movie_frame();
 void write_snapshot();
 
 // Output line y of a width x height picture at this scale, as palette indices
-// (4 - shade) into PCX_BUF. The line is width x scale bytes long.
+// (4 - shade) into PCX_BUF. The line is width x scale bytes long; a scale outside 1-4
+// or an invalid geometry writes nothing.
 void pcx_line(unsigned y, unsigned scale, unsigned width, unsigned height);
 // Run-length encodes length bytes of line into out (room for 2 x length bytes):
 // runs of at most 63, never across lines. Returns the encoded size.

@@ -227,6 +227,10 @@ TEST_F(PcxTest, InvalidRequestsWriteNoFile) {
         EXPECT_FALSE(fs::exists(dir / "bad.pcx")) << c.name;
     }
     EXPECT_FALSE(write_pcx((dir / "missing" / "x.pcx").string().c_str(), 1, 160, 160));
+    std::memset(PCX_BUF, 0xEE, PCX_BUF_SIZE);
+    pcx_line(0, 1, 255, 255);
+    pcx_line(0, 5, 200, 160);
+    EXPECT_EQ(Bytes(PCX_BUF, PCX_BUF + PCX_BUF_SIZE), Bytes(PCX_BUF_SIZE, 0xEE)) << "no line of an invalid picture";
 }
 
 TEST_F(PcxTest, GeometryValidFollowsTheRegisters) {
