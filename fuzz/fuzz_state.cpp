@@ -51,7 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
         (void)quiet;
         alloc_machine_memory();
-        std::atexit([] { std::remove(state_path().c_str()); });
         ready = true;
     }
     if (size == 0) return 0;
@@ -66,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!write_state(magic, data + 1, size - 1)) return 0;
 
     load_state(state_path().c_str());
+    std::remove(state_path().c_str());
 
     for (int i = 0; i < 16; ++i)
         if (!page_inside_a_region(read_pages[i]) || !page_inside_a_region(write_pages[i])) std::abort();
