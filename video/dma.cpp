@@ -115,15 +115,10 @@ void dma_transfer() {
 
     // A start outside the picture refuses the transfer; the rectangle is clipped to the
     // destination (the picture, or the 256 x 256 pixel space of external RAM).
-    int right = H, bottom = W;
-    if (kind == 0 || kind == 3) {
-        if (x1 >= H || y1 >= W) return;
-    }
-    if (kind == 3) {
-        right = bottom = 256;
-    } else if (x2 >= H || y2 >= W) {
-        return;
-    }
+    const bool vram_source = kind == 0 || kind == 3, vram_destination = kind != 3;
+    if (vram_source && (x1 >= H || y1 >= W)) return;
+    if (vram_destination && (x2 >= H || y2 >= W)) return;
+    const int right = vram_destination ? H : 256, bottom = vram_destination ? W : 256;
     if (x2 + w > right) w = right - x2;
     if (y2 + h > bottom) h = bottom - y2;
 
