@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/serial_port_win32.h"
 #include "core/host.h"
 
 namespace {
@@ -29,6 +30,8 @@ bool finish_transfer(BOOL started) {
     return false;
 }
 }  // namespace
+
+HANDLE serial_port_handle() { return port_handle; }
 
 int host_serial_open(int port) {
     if (port_handle != INVALID_HANDLE_VALUE) host_serial_close();

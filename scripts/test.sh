@@ -54,7 +54,9 @@ run_stage() {
     fi
 }
 
+socat_pid=
 cleanup() {
+    if [ -n "$socat_pid" ]; then kill "$socat_pid" 2>/dev/null; fi
     stop_private_xvfb
 }
 trap cleanup EXIT
@@ -140,9 +142,31 @@ build_win() {
 
 wine_prefix() { wine_setup "$win"; }
 
+# The Windows tests, with a loopback pseudo terminal as COM5 (every byte written comes
+# back) and an ALSA device that writes to a file; then the sound tests once more with an
+# ALSA device that cannot be opened.
 run_win_tests() {
     wine_setup "$win" || return 1
-    (cd "$win" && timeout -k 10 300 wine ./zentrix_win_tests.exe)
+    local status=0 loop="$win/com5-loopback" n
+    socat pty,raw,echo=0,link="$loop" EXEC:cat >/dev/null 2>&1 &
+    socat_pid=$!
+    for n in $(seq 1 50); do [ -e "$loop" ] && break; sleep 0.1; done
+    timeout 60 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$loop" /f >/dev/null
+    timeout 60 wineserver -k
+    printf 'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' "$win/sound-out.raw" \
+        >"$win/alsa-file.conf"
+    printf 'pcm.!default { type hw card 99 }\n' >"$win/alsa-none.conf"
+
+    (cd "$win" && ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$win/alsa-file.conf" \
+        ZENTRIX_TEST_LOOPBACK_COM=5 timeout -k 10 300 wine ./zentrix_win_tests.exe) || status=1
+    echo "--- the sound tests without a sound device"
+    (cd "$win" && ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$win/alsa-none.conf" \
+        timeout -k 10 120 wine ./zentrix_win_tests.exe --gtest_filter='Audio*') || status=1
+
+    kill "$socat_pid" 2>/dev/null
+    wait "$socat_pid" 2>/dev/null
+    socat_pid=
+    return $status
 }
 
 # ---- the run ----
