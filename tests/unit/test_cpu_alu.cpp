@@ -193,10 +193,13 @@ TEST_F(ByteAluTest, PointerOperandIsShortSpaceNotRegisterFile) {
     EXPECT_EQ(reg_file[PS1], 0x55);
 }
 
-TEST_F(ByteAluTest, ReadModifyWriteOfIoRegisterUsesReadAndWriteReg) {
-    reg_file[IE0] = 0x41;
-    run_one(CODE, {0x0D, IE0});  // SWAP IE0
-    EXPECT_EQ(reg_file[IE0], 0x14);
+TEST_F(ByteAluTest, ReadModifyWriteOfAPortReadsThePortAndWritesTheLatch) {
+    // No key pressed: P0 reads FFh whatever its output latch holds.
+    ASSERT_EQ(reg_file[P0], 0x00);
+    ASSERT_EQ(read_reg(P0), 0xFF);
+    run_one(CODE, {0x08, P0});  // INC P0
+    EXPECT_EQ(reg_file[P0], 0x00);  // FFh + 1, not 00h + 1
+    EXPECT_TRUE(flag(Z));
 }
 
 struct StackCase {
