@@ -5,6 +5,7 @@
 
 #include "core/host.h"
 #include "debugger/breakpoints.h"
+#include "video/screen.h"
 
 int headless_box_answer = ANSWER_CANCEL;
 std::vector<uint8_t>* headless_sound_capture = nullptr;
@@ -40,7 +41,11 @@ void host_size_main_window() {}
 void host_refresh_debug_windows() {}
 void host_open_breakpoint_window() {}
 void host_open_watch_window() {}
+// The picture is converted every frame, as the window's display does, into a 32-bit
+// surface of the largest geometry; nothing shows it.
 void host_update_screen() {
+    static uint8_t surface[200 * 200 * 4];
+    convert_displayed_page(surface, 200 * 4);
     if (headless_on_frame) headless_on_frame();
 }
 

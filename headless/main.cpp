@@ -25,6 +25,7 @@
 #include "ui/input.h"
 #include "video/lcd.h"
 #include "video/pcx.h"
+#include "video/screen.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     headless_quiet_boxes = opts.quiet;
+    pixel_format = PIXEL_FORMAT_32;
 
     alloc_machine_memory();
     if (quit_requested) return 2;
