@@ -145,7 +145,6 @@ void apply_line(const char* line) {
     while (is_blank(*v)) ++v;
     if (*v == '\0' || *v == '\n' || *v == '\r' || *v == ';') return;
     const char* v_end = v + std::strlen(v);
-    if (const char* lf = std::strchr(v, '\n')) v_end = lf;
     while (v_end > v && (is_blank(v_end[-1]) || v_end[-1] == '\r')) --v_end;
     const std::string value(v, v_end);
 
@@ -155,6 +154,17 @@ void apply_line(const char* line) {
             if (same_text(key, window_key(name, w, a))) apply_window_key(w, a, value);
     for (const Setting& s : settings)
         if (same_text(key, s.key)) apply_setting(s, value);
+}
+
+// One line of at most CONFIG_LINE_CHARS characters, without its line feed. The tail of
+// an overlong line is dropped: it is not a line of its own (a long comment stays one).
+bool read_line(std::FILE* f, char (&line)[CONFIG_LINE_CHARS + 1]) {
+    std::size_t n = 0;
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n')
+        if (n < CONFIG_LINE_CHARS) line[n++] = static_cast<char>(c);
+    line[n] = '\0';
+    return c != EOF || n > 0;
 }
 
 void report_file_error(const char* what) {
@@ -173,15 +183,7 @@ void load_config() {
     }
     wanted_symbols = symbol_capacity;
     char line[CONFIG_LINE_CHARS + 1];
-    while (std::fgets(line, sizeof line, f)) {
-        const std::size_t n = std::strlen(line);
-        if (n == CONFIG_LINE_CHARS && line[n - 1] != '\n') {
-            // An overlong line: its tail is not a line of its own (a long comment stays one).
-            int c;
-            while ((c = std::fgetc(f)) != EOF && c != '\n') {}
-        }
-        apply_line(line);
-    }
+    while (read_line(f, line)) apply_line(line);
     std::fclose(f);
 
     if (wanted_symbols != symbol_capacity && !resize_symbol_memory(wanted_symbols)) {
