@@ -130,8 +130,9 @@ build_win() {
     for exe in zentrix.exe zentrix_win_tests.exe; do
         if [ ! -f "$win/$exe" ]; then echo "missing: $win/$exe"; missing=1; fi
     done
-    # zentrix-headless.exe is expected once headless/ defines the program.
-    if grep -q 'add_executable *( *zentrix-headless' "$root/headless/CMakeLists.txt" 2>/dev/null; then
+    # zentrix-headless.exe is expected once headless/ defines the program (the native
+    # tree, built first, then has zentrix-headless).
+    if [ -n "$(find "$native" -name zentrix-headless -type f -print -quit 2>/dev/null)" ]; then
         if [ -z "$(find "$win" -name zentrix-headless.exe -print -quit)" ]; then
             echo "missing: zentrix-headless.exe"
             missing=1
@@ -170,37 +171,42 @@ run_win_tests() {
 }
 
 # ---- the run ----
+# Everything runs from one function, so that bash has read the whole script before it
+# starts (editing the script during a run cannot change what the run does).
+main() {
+    run_stage deps bash "$root/scripts/deps.sh"
+    run_stage native-build build_native
+    run_stage native-ctest run_ctest "$native"
+    run_stage asan-build build_asan
+    run_stage asan-ctest run_asan_ctest
+    run_stage fuzz-build build_fuzz
+    run_stage fuzz-run run_fuzzers
+    run_stage win-build build_win
+    run_stage wine-prefix wine_prefix
+    if start_private_xvfb; then
+        echo "(virtual display $DISPLAY)"
+        run_stage wine-tests run_win_tests
+    else
+        run_stage wine-tests false
+    fi
 
-run_stage deps bash "$root/scripts/deps.sh"
-run_stage native-build build_native
-run_stage native-ctest run_ctest "$native"
-run_stage asan-build build_asan
-run_stage asan-ctest run_asan_ctest
-run_stage fuzz-build build_fuzz
-run_stage fuzz-run run_fuzzers
-run_stage win-build build_win
-run_stage wine-prefix wine_prefix
-if start_private_xvfb; then
-    echo "(virtual display $DISPLAY)"
-    run_stage wine-tests run_win_tests
-else
-    run_stage wine-tests false
-fi
+    export BUILD_WIN="$win"
+    for script in "$root"/tests/e2e/test_*.sh; do
+        [ -f "$script" ] && [ -x "$script" ] || continue
+        name=e2e-$(basename "$script" .sh)
+        run_stage "$name" timeout -k 10 1200 "$script" "$native"
+    done
 
-export BUILD_WIN="$win"
-for script in "$root"/tests/e2e/test_*.sh; do
-    [ -f "$script" ] && [ -x "$script" ] || continue
-    name=e2e-$(basename "$script" .sh)
-    run_stage "$name" timeout -k 10 1200 "$script" "$native"
-done
+    echo
+    echo "Summary (logs in $trees-logs/):"
+    total=0
+    for i in "${!stage_names[@]}"; do
+        printf '  %-28s %-14s %5d s\n' "${stage_names[$i]}" "${stage_results[$i]}" "${stage_seconds[$i]}"
+        total=$((total + stage_seconds[i]))
+    done
+    printf '  %-28s %-14s %5d s\n' "total" "" "$total"
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+}
 
-echo
-echo "Summary (logs in $trees-logs/):"
-total=0
-for i in "${!stage_names[@]}"; do
-    printf '  %-28s %-14s %5d s\n' "${stage_names[$i]}" "${stage_results[$i]}" "${stage_seconds[$i]}"
-    total=$((total + stage_seconds[i]))
-done
-printf '  %-28s %-14s %5d s\n' "total" "" "$total"
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+main "$@"; exit $?
