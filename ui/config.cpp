@@ -175,12 +175,9 @@ void report_file_error(const char* what) {
 
 }  // namespace
 
-void load_config() {
-    std::FILE* f = std::fopen(CONFIG_FILE_NAME, "r");
-    if (!f) {
-        report_file_error("\nFile zentrix.ini not present\n");
-        return;
-    }
+bool load_config_file(const char* name) {
+    std::FILE* f = name ? std::fopen(name, "r") : nullptr;
+    if (!f) return false;
     wanted_symbols = symbol_capacity;
     char line[CONFIG_LINE_CHARS + 1];
     while (read_line(f, line)) apply_line(line);
@@ -190,6 +187,11 @@ void load_config() {
         std::fputs("SYMBOL_MEM Arg!\n", stdout);  // the table keeps its old size
         std::fflush(stdout);
     }
+    return true;
+}
+
+void load_config() {
+    if (!load_config_file(CONFIG_FILE_NAME)) report_file_error("\nFile zentrix.ini not present\n");
 }
 
 void save_config() {

@@ -320,6 +320,17 @@ TEST_F(ConfigTest, MissingFileIsReportedAndChangesNothing) {
     EXPECT_EQ(speed_percent, 50);
 }
 
+TEST_F(ConfigTest, NamedFileReadsTheSameWithoutMessages) {
+    std::ofstream("other.ini") << "Speed=25\n";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(load_config_file("other.ini"));
+    EXPECT_FALSE(load_config_file("missing.ini"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(speed_percent, 25);
+}
+
 TEST_F(ConfigTest, FileThatCannotBeMadeIsReported) {
     fs::create_directories("zentrix.ini");  // a directory where the file should go
     testing::internal::CaptureStdout();
