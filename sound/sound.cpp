@@ -146,6 +146,16 @@ uint32_t samples_for_speed(uint16_t speed) {
     return (SOUND_RATE * 100 / 60) / checked_speed(speed);
 }
 
+int32_t lower_sound_step() {
+    if (sound_step_constant >= 10001) sound_step_constant -= 1000000;
+    return sound_step_constant;
+}
+
+int32_t raise_sound_step() {
+    sound_step_constant = static_cast<int32_t>(static_cast<uint32_t>(sound_step_constant) + 1000000u);
+    return sound_step_constant;
+}
+
 void queue_sound_write(uint8_t index, uint8_t value) {
     const uint32_t now = frame_time();
     if (queue_count == SOUND_QUEUE_WRITES) make_room(now);

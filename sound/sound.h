@@ -20,8 +20,13 @@ extern uint16_t speed_percent;
 extern uint32_t samples_per_frame;
 extern uint8_t sound_regs[64];
 
-// Adjusted with the L and P keys; tunes the pitch of every channel.
+// Adjusted with the L and P keys; tunes the pitch of every channel (from the next
+// period write on).
 extern int32_t sound_step_constant;
+// L: down by 1,000,000 while it is 10,001 or more. P: up by 1,000,000 (wrapping at 32
+// bits). Both return the value to show.
+int32_t lower_sound_step();
+int32_t raise_sound_step();
 
 // One queued register write: index = register - 40h, time = cycle within the frame.
 struct sound_event {

@@ -83,6 +83,18 @@ TEST_F(SoundTest, PeriodGivesThePhaseStep) {
     EXPECT_EQ(phase_step[2], 236124 / 0xFF);
 }
 
+TEST_F(SoundTest, PitchKeysMoveTheStepConstant) {
+    EXPECT_EQ(raise_sound_step(), 1302652727);
+    EXPECT_EQ(lower_sound_step(), 1301652727);
+    sound_step_constant = 10001;
+    EXPECT_EQ(lower_sound_step(), -989999);
+    EXPECT_EQ(lower_sound_step(), -989999);  // below 10,001: only shown
+    sound_step_constant = 10000;
+    EXPECT_EQ(lower_sound_step(), 10000);
+    sound_step_constant = 2147000000;
+    EXPECT_EQ(raise_sound_step(), int32_t(2147000000u + 1000000u));
+}
+
 TEST_F(SoundTest, ResetAppliesZeroesAndFfToSg0tlAndEmptiesTheQueue) {
     set(I_SGDA, 0x40);
     apply_sound_write(I_SG0TH, 0x05);
