@@ -245,9 +245,11 @@ void sound_frame() {
         apply_all();  // writes stamped beyond the frame (a state loaded with a far line) still count
     }
     in_frame_end = true;
+    const uint32_t frame_samples = samples_per_frame;
     if (device_open) {
         if (!quit_requested) wait_for_slot();
-        if (write_slot < SOUND_SLOTS)
+        // A speed change during the wait reopened the device for frames of another size.
+        if (write_slot < SOUND_SLOTS && device_open && samples_per_frame == frame_samples)
             host_sound_write(write_slot * samples_per_frame, sound_mix, samples_per_frame);
     }
     in_frame_end = false;

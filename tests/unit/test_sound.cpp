@@ -461,6 +461,22 @@ TEST_F(SoundTest, WritesMadeDuringTheWaitBelongToTheNextFrame) {
     EXPECT_EQ(sound_queue_length(), 0u);
 }
 
+TEST_F(SoundTest, SpeedChangeDuringTheWaitDropsTheOldFrame) {
+    fake.positions = {0, 0};
+    fake.on_pump = [] {  // the speed menu: shut down, start again at 50 %
+        fake.on_pump = nullptr;
+        sound_shutdown();
+        sound_init(50);
+        fake.positions = {3 * 735};
+    };
+    testing::internal::CaptureStdout();
+    frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(samples_per_frame, 735u);
+    EXPECT_EQ(fake.count("sound_write"), 0);
+    EXPECT_EQ(fake.sound_buffer, std::vector<uint8_t>(16 * 735, 0x80));
+}
+
 TEST_F(SoundTest, LockFailureDropsTheFrame) {
     fake.calls.clear();
     fake.sound_lock_ok = false;
