@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "core/interrupts.h"
+#include "core/loop.h"
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/startup.h"
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
 #include "debugger/trace.h"
+#include "sound/sound.h"
+#include "video/pcx.h"
+#include "video/screen.h"
 #include "fake_host.h"
 
 inline void machine_fixture_reset() {
@@ -35,6 +39,13 @@ inline void machine_fixture_reset() {
     link_open = false;
     symbol_capacity = 18000;
     tm0_counter = tm1_counter = 0;  // a stopping write keeps the counters
+    line_cycles = next_event = LINE_CYCLES;
+    sound_clear_state();
+    movie_running = false;
+    movie_counter = snapshot_counter = 0;
+    window_scale = 1;
+    pixel_format = PIXEL_FORMAT_NONE;
+    reset_shade_colours();
     free_machine_memory();
     alloc_machine_memory();
     machine_reset();
