@@ -1,0 +1,29 @@
+// The disassembly window's rows around an address and the "Disasm To File" listing:
+// the parts of the window that need no window.
+#pragma once
+#include <cstdint>
+
+constexpr int MAX_DISASM_ROWS = 40;
+
+struct DisasmRow {
+    enum Kind : uint8_t { INSTRUCTION, UNKNOWN, CANT } kind;  // UNKNOWN / CANT: a row above
+    uint16_t address;                                         // the centre with no instruction
+};
+struct DisasmRows {
+    int count;   // R: 4 to 40
+    int centre;  // C: the row that shows the address
+    DisasmRow rows[MAX_DISASM_ROWS];
+};
+
+// The texts of the instruction column of the UNKNOWN and CANT rows.
+extern const char* const DISASM_UNKNOWN_TEXT;  // "??????????????"
+extern const char* const DISASM_CANT_TEXT;     // "!!!!! Can't !!!!!"
+
+// Rows for a list with room for `fit` rows and the address in the centre row. The rows
+// above the centre are found by disassembling forward from 80 bytes before the address
+// until a run of instructions meets it. Reads fire no breakpoint.
+void layout_disasm_rows(uint16_t address, int fit, DisasmRows& out);
+
+// Writes "%s : %s%-25s" lines from start while below end (at most 10000h). Nothing is
+// created when end <= start; false when the file cannot be created.
+bool write_disassembly(const char* name, uint32_t start, uint32_t end);
