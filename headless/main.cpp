@@ -97,6 +97,13 @@ bool write_wav(const char* name, const std::vector<uint8_t>& pcm) {
     return write_file(name, out.data(), out.size());
 }
 
+bool readable(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "r");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
 int fail_load(const std::string& what, const std::string& name) {
     std::fprintf(stderr, "zentrix-headless: cannot load %s \"%s\"\n", what.c_str(), name.c_str());
     return 2;
@@ -107,7 +114,10 @@ int run_loads() {
     for (const LoadStep& step : opts.loads) {
         switch (step.kind) {
             case LoadStep::SCRIPT:
-                if (!run_script_file(step.file.c_str())) return fail_load("command file", step.file);
+                // As on the emulator's command line, a script's own result does not matter;
+                // only a command file that cannot be read stops the run.
+                if (!readable(step.file)) return fail_load("command file", step.file);
+                run_script_file(step.file.c_str());
                 quit_requested = false;
                 break;
             case LoadStep::BINARY:
@@ -167,6 +177,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     headless_quiet_boxes = opts.quiet;
+    // Quiet: the machine's own notes on standard output go nowhere; errors still show.
+    if (opts.quiet) {
+#ifdef _WIN32
+        std::freopen("NUL", "w", stdout);
+#else
+        std::freopen("/dev/null", "w", stdout);
+#endif
+    }
     pixel_format = PIXEL_FORMAT_32;
 
     alloc_machine_memory();

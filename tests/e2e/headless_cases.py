@@ -16,7 +16,7 @@ import wave
 from PIL import Image
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
-RUNNER = os.path.join(BUILD, "headless", "zentrix-headless")
+RUNNER = os.path.abspath(os.path.join(BUILD, "headless", "zentrix-headless"))
 
 # State-file offsets of the machine's RAM.
 STATE_INTERNAL_RAM = 151
@@ -203,7 +203,7 @@ def the_trace_shows_instructions_interrupts_and_dma(tmp):
     r = run(["--bin", "count.bin,1000", "--frames", "3", "--trace", "run.log"], tmp)
     assert r.returncode == 0, r.stderr
     lines = open(os.path.join(tmp, "run.log")).read().splitlines()
-    assert any(l.startswith("01020") for l in lines), lines[:3]
+    assert lines[0].startswith("1020h : C8h 01h XXX XXX MOV "), lines[:3]
     assert "INT: LCDC [100Eh]=1040h " in lines, [l for l in lines if l.startswith("INT")][:3]
     code, rom = dma_picture_program()
     write(tmp, "pic.bin", code)
