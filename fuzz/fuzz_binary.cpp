@@ -2,30 +2,17 @@
 // input's first four bytes. An image that does not fit must leave ROM untouched; ASan
 // reports any byte written outside the regions.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "core/loaders.h"
 #include "core/machine.h"
-
-namespace {
-
-const std::string& image_path() {
-    static const std::string path = "/tmp/zentrix_fuzz_binary_" + std::to_string(getpid()) + ".bin";
-    return path;
-}
-
-}  // namespace
+#include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        alloc_machine_memory();
-        ready = true;
-    }
+    fuzz_start_machine();
+    static const std::string path = fuzz_path("image.bin");
     uint32_t offset = 0;
     const size_t head = size < 4 ? size : 4;
     for (size_t i = 0; i < head; ++i) offset = (offset << 8) | data[i];
@@ -34,14 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* image = data + head;
     const size_t length = size - head;
 
-    std::FILE* f = std::fopen(image_path().c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(image, 1, length, f);
-    std::fclose(f);
+    if (!fuzz_write(path, image, length)) return 0;
 
     std::memset(EXTERNAL_ROM, 0xFF, EXTERNAL_ROM_SIZE);
     const bool fits = static_cast<uint64_t>(offset) + length <= EXTERNAL_ROM_SIZE;
-    const bool loaded = load_binary_file(image_path().c_str(), offset);
+    const bool loaded = load_binary_file(path.c_str(), offset);
     if (loaded != fits) std::abort();
     if (loaded && length && std::memcmp(EXTERNAL_ROM + offset, image, length) != 0) std::abort();
     if (!loaded) {

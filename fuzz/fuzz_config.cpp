@@ -15,6 +15,7 @@
 #include "ui/config.h"
 #include "ui/settings.h"
 #include "video/screen.h"
+#include "fuzz_support.h"
 
 // A symbol count the input asks for may exceed memory: such an allocation fails (and the
 // table keeps its size) instead of ending the run.
@@ -53,30 +54,14 @@ struct Snapshot {
     }
 };
 
-bool write_config(const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(CONFIG_FILE_NAME, "wb");
-    if (!f) return false;
-    const bool ok = std::fwrite(data, 1, size, f) == size;
-    return std::fclose(f) == 0 && ok;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        static char dir[] = "/tmp/zentrix_fuzz_config_XXXXXX";
-        if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
-        std::atexit([] {
-            std::remove(CONFIG_FILE_NAME);
-            if (chdir("/tmp") == 0) rmdir(dir);
-        });
-        std::FILE* quiet = std::freopen("/dev/null", "w", stdout);  // the file's diagnostics
-        (void)quiet;
-        alloc_machine_memory();
-        ready = true;
-    }
-    if (!write_config(data, size)) return 0;
+    fuzz_start_machine();
+    // zentrix.ini is read from the current directory: the fuzzer's own.
+    static const bool in_dir = chdir(fuzz_dir()) == 0;
+    if (!in_dir) std::abort();
+    if (!fuzz_write(CONFIG_FILE_NAME, data, size)) return 0;
     load_config();
 
     if (window_scale < 1 || window_scale > 4) std::abort();

@@ -4,30 +4,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "core/machine.h"
 #include "core/startup.h"
 #include "core/state_file.h"
 #include "fake_host.h"
+#include "fuzz_support.h"
 #include "sound/sound.h"
 
 namespace {
-
-const std::string& state_path() {
-    static const std::string path = "/tmp/zentrix_fuzz_state_" + std::to_string(getpid()) + ".zxs";
-    return path;
-}
-
-bool write_state(const char* magic, const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(state_path().c_str(), "wb");
-    if (!f) return false;
-    bool ok = !magic || std::fwrite(magic, 1, STATE_MAGIC_SIZE, f) == STATE_MAGIC_SIZE;
-    ok = std::fwrite(data, 1, size, f) == size && ok;
-    return std::fclose(f) == 0 && ok;
-}
 
 // A whole 4 KB page of some region starts at p.
 bool page_inside_a_region(const uint8_t* p) {
@@ -46,13 +32,8 @@ bool page_inside_a_region(const uint8_t* p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        std::FILE* quiet = std::freopen("/dev/null", "w", stdout);
-        (void)quiet;
-        alloc_machine_memory();
-        ready = true;
-    }
+    fuzz_start_machine();
+    static const std::string path = fuzz_path("fuzz.zxs");
     if (size == 0) return 0;
     // First byte: which magic to put in front (the rest of the input follows it) and
     // whether BRAM is on before the load.
@@ -62,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine_reset();
     bram_enabled = (mode & 4) != 0;
     bram_bank = static_cast<uint8_t>(mode >> 4);
-    if (!write_state(magic, data + 1, size - 1)) return 0;
+    if (!fuzz_write(path, data + 1, size - 1, magic, magic ? STATE_MAGIC_SIZE : 0)) return 0;
 
-    load_state(state_path().c_str());
-    std::remove(state_path().c_str());
+    load_state(path.c_str());
+    std::remove(path.c_str());
 
     for (int i = 0; i < 16; ++i)
         if (!page_inside_a_region(read_pages[i]) || !page_inside_a_region(write_pages[i])) std::abort();
