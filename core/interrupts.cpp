@@ -89,6 +89,7 @@ void enter_interrupt(int n) {
 void service_interrupts() {
     const uint8_t m1 = reg_file[IR1] & reg_file[IE1];
     const uint8_t m0 = reg_file[IR0] & reg_file[IE0];
+    if (!(m0 | m1)) return;  // the common case at a line end: nothing enabled is requested
     const unsigned l = level();
     // IR1 sources first (15 down to 8), then IR0 (7 down to 0). The first entry clears
     // I, so later acceptable sources only end a halt and stay pending.

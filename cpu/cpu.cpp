@@ -11,6 +11,9 @@ uint16_t cycle_counter;
 uint8_t halt_state;
 uint8_t current_opcode;
 uint64_t instructions_executed;
+bool debug_hooks_active;
+
+void update_debug_hooks() { debug_hooks_active = breakpoint_count || break_flag || trace_file; }
 
 void cpu_step() {
     if (halt_state) {
@@ -32,9 +35,7 @@ void cpu_step() {
         // A stop that ends with the program quitting runs nothing more.
         if (quit_requested) return;
     }
-    ++instructions_executed;
-    current_opcode = fetch_byte();
-    opcode_table[current_opcode]();
+    execute_instruction();
 }
 
 void illegal_instruction() { raise_interrupt(15); }

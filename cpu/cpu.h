@@ -22,6 +22,13 @@ using OpcodeHandler = void (*)();
 extern const OpcodeHandler opcode_table[256];
 
 void cpu_step();
+
+// Set while a per-instruction debugger hook may be active: a breakpoint defined, a trace
+// file open or a stop requested (break_flag). The debugger refreshes it whenever it changes
+// one of them, the emulation loop at every line end; while it is clear the loop runs
+// instructions without the hook tests of cpu_step.
+extern bool debug_hooks_active;
+void update_debug_hooks();
 // Requests interrupt source 15 and charges nothing: the fate of every illegal
 // opcode and illegal operand form.
 void illegal_instruction();
@@ -31,13 +38,20 @@ inline void add_cycles(unsigned n) { cycle_counter = static_cast<uint16_t>(cycle
 
 // Instruction fetch: no breakpoint test, pc wraps at 16 bits.
 inline uint8_t fetch_byte() {
-    uint8_t v = read_pages[pc >> 12][pc & 0x0FFF];
-    pc = static_cast<uint16_t>(pc + 1);
-    return v;
+    const unsigned at = pc;
+    pc = static_cast<uint16_t>(at + 1);
+    return read_pages[at >> 12][at & 0x0FFFu];
 }
 inline uint16_t fetch_word() {
     uint16_t hi = fetch_byte();
     return static_cast<uint16_t>((hi << 8) | fetch_byte());
+}
+
+// Fetch and dispatch of one instruction: what cpu_step does when no hook is active.
+inline void execute_instruction() {
+    ++instructions_executed;
+    current_opcode = fetch_byte();
+    opcode_table[current_opcode]();
 }
 
 // Working register k (0-15) lives in internal RAM at ((PS0 & F8h) + k) & FFh.
