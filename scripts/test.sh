@@ -57,6 +57,7 @@ run_stage() {
 socat_pid=
 cleanup() {
     if [ -n "$socat_pid" ]; then kill "$socat_pid" 2>/dev/null; fi
+    if [ -n "${WINEPREFIX:-}" ]; then wine_stop_server; fi
     stop_private_xvfb
 }
 trap cleanup EXIT
@@ -107,7 +108,7 @@ run_fuzzers() {
         local log="$logs/fuzz-$name.log"
         if (cd "$work" && timeout -s KILL $((fuzz_seconds + 120)) "$target" -max_total_time="$fuzz_seconds" \
             -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-            -artifact_prefix="$fuzz/artifacts/$name-" corpus "${seeds[@]}") >"$log" 2>&1 \
+            -artifact_prefix="$fuzz/artifacts/$name-" "$work/corpus" "${seeds[@]}") >"$log" 2>&1 \
             && grep -q '^Done [0-9]* runs' "$log"; then
             echo "    ok: $(awk '/^stat::number_of_executed_units/ {print $2}' "$log") runs"
         else
@@ -153,7 +154,8 @@ run_win_tests() {
     socat_pid=$!
     for n in $(seq 1 50); do [ -e "$loop" ] && break; sleep 0.1; done
     timeout 60 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$loop" /f >/dev/null
-    timeout 60 wineserver -k
+    wine_stop_server  # the port mapping is read when the server starts
+    wine_start_server
     printf 'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' "$win/sound-out.raw" \
         >"$win/alsa-file.conf"
     printf 'pcm.!default { type hw card 99 }\n' >"$win/alsa-none.conf"

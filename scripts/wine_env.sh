@@ -52,5 +52,21 @@ wine_setup() {
         fi
         timeout -s KILL 60 wineserver -w 2>/dev/null
     fi
+    wine_start_server
+}
+
+# Starts the prefix's wineserver (when none runs) with its output discarded, so that
+# whatever it prints at its end does not land in the log of the program that happened
+# to start it. It stays three seconds after its last program.
+wine_start_server() {
+    timeout 30 wineserver -p3 </dev/null >/dev/null 2>&1
+    return 0
+}
+
+# Ends every program of the prefix and its wineserver.
+wine_stop_server() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        timeout -s KILL 30 wineserver -k >/dev/null 2>&1
+    fi
     return 0
 }
