@@ -156,15 +156,11 @@ run_win_tests() {
     timeout 60 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$loop" /f >/dev/null
     wine_stop_server  # the port mapping is read when the server starts
     wine_start_server
-    printf 'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' "$win/sound-out.raw" \
-        >"$win/alsa-file.conf"
-    printf 'pcm.!default { type hw card 99 }\n' >"$win/alsa-none.conf"
-
-    (cd "$win" && ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$win/alsa-file.conf" \
-        ZENTRIX_TEST_LOOPBACK_COM=5 timeout -k 10 300 wine ./zentrix_win_tests.exe) || status=1
+    (wine_alsa_device file "$win/alsa-file.conf" "$win/sound-out.raw" &&
+        cd "$win" && ZENTRIX_TEST_LOOPBACK_COM=5 timeout -k 10 300 wine ./zentrix_win_tests.exe) || status=1
     echo "--- the sound tests without a sound device"
-    (cd "$win" && ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$win/alsa-none.conf" \
-        timeout -k 10 120 wine ./zentrix_win_tests.exe --gtest_filter='Audio*') || status=1
+    (wine_alsa_device none "$win/alsa-none.conf" &&
+        cd "$win" && timeout -k 10 120 wine ./zentrix_win_tests.exe --gtest_filter='Audio*') || status=1
 
     kill "$socat_pid" 2>/dev/null
     wait "$socat_pid" 2>/dev/null

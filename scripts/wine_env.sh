@@ -70,3 +70,17 @@ wine_stop_server() {
     fi
     return 0
 }
+
+# Gives the wine programs started after it an ALSA default device, through
+# ALSA_CONFIG_PATH: "file OUT" writes everything played to OUT as raw bytes (a device
+# not paced by real time), "none" is a device that cannot be opened (DirectSoundCreate
+# then fails). The configuration is written to the file $2.
+wine_alsa_device() {
+    local kind=$1 conf=$2
+    case $kind in
+        file) printf 'pcm.!default { type file slave.pcm "null" file "%s" format "raw" }\n' "$3" >"$conf" ;;
+        none) printf 'pcm.!default { type hw card 99 }\n' >"$conf" ;;
+        *) echo "wine_alsa_device: file OUT or none" >&2; return 1 ;;
+    esac
+    export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$conf"
+}

@@ -31,10 +31,12 @@ finish() {
 
 app_pid=
 workdir=
+scratch=
 cleanup() {
     if [ -n "$app_pid" ]; then kill -KILL "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; fi
     stop_private_xvfb
     if [ -n "$workdir" ]; then rm -rf "$workdir"; fi
+    if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
 }
 trap cleanup EXIT
 
@@ -45,6 +47,8 @@ if [ ! -f "$exe" ]; then
 fi
 wine_setup "$build_win" || { check "wine prefix set up" false; finish; }
 start_private_xvfb || { check "private Xvfb display" false; finish; }
+scratch=$(mktemp -d)
+wine_alsa_device file "$scratch/alsa.conf" "$scratch/sound.raw"  # sound goes to a file
 
 # Window id of the main window, waiting at most $1 seconds for it; empty if none.
 wait_for_window() {
