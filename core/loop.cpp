@@ -104,19 +104,19 @@ void loop_housekeeping() {
 void emulation_loop() {
     line_cycles = LINE_CYCLES;
     next_event = LINE_CYCLES;
-    update_debug_hooks();
+    update_step_hooks();
     // quit_requested is tested after every step (and once on entry, so that a failed
     // start-up never runs an instruction).
     while (!quit_requested) {
         if (cycle_counter >= next_event) {
             loop_housekeeping();
-            update_debug_hooks();  // the messages may have set a breakpoint or opened a trace
+            update_step_hooks();  // the messages may have set a breakpoint or opened a trace
         }
         // A halted CPU and the debugger hooks take the full step; everything else is a
         // fetch and a dispatch.
-        if (halt_state | debug_hooks_active) {
+        if (ZX_UNLIKELY(step_hooks_active)) {
             cpu_step();
-            update_debug_hooks();
+            update_step_hooks();
         } else {
             execute_instruction();
         }

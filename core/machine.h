@@ -75,26 +75,52 @@ void check_mem_read_bp(uint16_t a, uint8_t v);
 void check_mem_write_bp(uint16_t a, uint8_t v);
 void debug_mbox(int kind, uint16_t a);
 
+// Branch hint for the hooks on the hot path, which a running machine almost never takes;
+// a plain condition on compilers without the builtin.
+#if defined(__GNUC__)
+#define ZX_UNLIKELY(c) __builtin_expect(!!(c), 0)
+#else
+#define ZX_UNLIKELY(c) (c)
+#endif
+// Keeps a function out of its callers (the handler builds with hooks, cpu/cpu.h).
+#if defined(__GNUC__)
+#define ZX_NOINLINE __attribute__((noinline))
+#elif defined(_MSC_VER)
+#define ZX_NOINLINE __declspec(noinline)
+#else
+#define ZX_NOINLINE
+#endif
+
+// Hooks = false leaves out the memory-breakpoint test, for the handler builds that run
+// while no breakpoint is defined (cpu/cpu.h).
+template <bool Hooks = true>
 inline uint8_t cpu_read(uint16_t a) {
-    uint8_t v = read_pages[a >> 12][a & 0x0FFF];
-    if (breakpoint_count) check_mem_read_bp(a, v);
+    const unsigned at = a;
+    const uint8_t v = read_pages[at >> 12][at & 0x0FFFu];
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
     return v;
 }
 
+template <bool Hooks = true>
 inline void cpu_write(uint16_t a, uint8_t v) {
-    if (breakpoint_count) check_mem_write_bp(a, v);
-    uint8_t* page = write_pages[a >> 12];
-    page[a & 0x0FFF] = v;
-    if (bram_enabled) check_bram_bank_write(a, v);
-    if (mbox_wrrom && page == DUMMY_MEM) debug_mbox(0, a);
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
+    const unsigned at = a;
+    uint8_t* const page = write_pages[at >> 12];
+    // Both switches are read before the store, which the compiler must assume could hit them.
+    const bool bram = bram_enabled, wrrom = mbox_wrrom;
+    page[at & 0x0FFFu] = v;
+    if (ZX_UNLIKELY(bram)) check_bram_bank_write(a, v);
+    if (ZX_UNLIKELY(wrrom) && page == DUMMY_MEM) debug_mbox(0, a);
 }
 
 // Big-endian words: high byte at a, low byte at a + 1 (16-bit wrap).
+template <bool Hooks = true>
 inline uint16_t cpu_read_word(uint16_t a) {
-    uint16_t hi = cpu_read(a);
-    return static_cast<uint16_t>((hi << 8) | cpu_read(static_cast<uint16_t>(a + 1)));
+    const uint16_t hi = cpu_read<Hooks>(a);
+    return static_cast<uint16_t>((hi << 8) | cpu_read<Hooks>(static_cast<uint16_t>(a + 1)));
 }
+template <bool Hooks = true>
 inline void cpu_write_word(uint16_t a, uint16_t w) {
-    cpu_write(a, static_cast<uint8_t>(w >> 8));
-    cpu_write(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(w));
+    cpu_write<Hooks>(a, static_cast<uint8_t>(w >> 8));
+    cpu_write<Hooks>(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(w));
 }

@@ -23,12 +23,13 @@ extern const OpcodeHandler opcode_table[256];
 
 void cpu_step();
 
-// Set while a per-instruction debugger hook may be active: a breakpoint defined, a trace
-// file open or a stop requested (break_flag). The debugger refreshes it whenever it changes
-// one of them, the emulation loop at every line end; while it is clear the loop runs
-// instructions without the hook tests of cpu_step.
-extern bool debug_hooks_active;
-void update_debug_hooks();
+// Set while a step may need more than a fetch and a dispatch: the CPU is halted, a
+// breakpoint is defined, a trace file is open or a stop is requested (break_flag). HALT,
+// STOP and the debugger set it whenever they turn one of these on; the emulation loop
+// recomputes it at every line end and after every full step, and while it is clear runs
+// instructions without the tests of cpu_step.
+extern bool step_hooks_active;
+void update_step_hooks();
 // Requests interrupt source 15 and charges nothing: the fate of every illegal
 // opcode and illegal operand form.
 void illegal_instruction();
@@ -54,6 +55,22 @@ inline void execute_instruction() {
     opcode_table[current_opcode]();
 }
 
+// ---- Handler builds ----
+// Handler bodies that access data are templates on Hooks, built twice from one source:
+// with the memory-breakpoint test of every data access (Hooks = true) and without. A
+// handler runs the build without the tests unless a breakpoint is defined, one
+// well-predicted branch per instruction; the build with the tests stays out of line, so
+// that its calls cost the other build no saved registers.
+template <void (*Body)()>
+ZX_NOINLINE void run_out_of_line() {
+    Body();
+}
+template <void (*Tested)(), void (*Untested)()>
+inline void run_handler() {
+    if (ZX_UNLIKELY(breakpoint_count)) run_out_of_line<Tested>();
+    else Untested();
+}
+
 // Working register k (0-15) lives in internal RAM at ((PS0 & F8h) + k) & FFh.
 inline uint8_t& working_reg(unsigned k) {
     return INTERNAL_RAM[((reg_file[PS0] & 0xF8u) + k) & 0xFFu];
@@ -64,3 +81,77 @@ void stack_push(uint8_t v);
 uint8_t stack_pop();
 void stack_push_word(uint16_t w);
 uint16_t stack_pop_word();
+
+// The same operations in line, by Hooks (see the handler builds above). The stack grows
+// downwards and the pointer addresses the last byte pushed.
+// Stack mode: SYS bit 6 set selects the 16-bit stack pointer SPH:SPL. Costs of the stack
+// instructions depend on it.
+inline bool stack_mode16() { return (reg_file[SYS] & 0x40) != 0; }
+inline uint16_t stack_pointer16() { return static_cast<uint16_t>((reg_file[SPH] << 8) | reg_file[SPL]); }
+inline void set_stack_pointer16(uint16_t sp) {
+    reg_file[SPH] = static_cast<uint8_t>(sp >> 8);
+    reg_file[SPL] = static_cast<uint8_t>(sp);
+}
+
+template <bool Hooks>
+inline void push_byte(uint8_t v) {
+    uint16_t at;
+    if (stack_mode16()) {
+        at = static_cast<uint16_t>(stack_pointer16() - 1);
+        set_stack_pointer16(at);
+    } else {
+        at = static_cast<uint8_t>(reg_file[SPL] - 1);
+        reg_file[SPL] = static_cast<uint8_t>(at);
+    }
+    cpu_write<Hooks>(at, v);
+}
+
+template <bool Hooks>
+inline uint8_t pop_byte() {
+    if (stack_mode16()) {
+        const uint16_t at = stack_pointer16();
+        const uint8_t v = cpu_read<Hooks>(at);
+        set_stack_pointer16(static_cast<uint16_t>(at + 1));
+        return v;
+    }
+    const uint8_t at = reg_file[SPL];
+    const uint8_t v = cpu_read<Hooks>(at);
+    reg_file[SPL] = static_cast<uint8_t>(at + 1);
+    return v;
+}
+
+// A word is pushed as one frame: high byte at the lowered pointer, low byte above it (in
+// the 8-bit stack at (SPL + 1) & FFh).
+template <bool Hooks>
+inline void push_word(uint16_t w) {
+    uint16_t hi_at, lo_at;
+    if (stack_mode16()) {
+        hi_at = static_cast<uint16_t>(stack_pointer16() - 2);
+        lo_at = static_cast<uint16_t>(hi_at + 1);
+        set_stack_pointer16(hi_at);
+    } else {
+        const uint8_t sp = static_cast<uint8_t>(reg_file[SPL] - 2);
+        reg_file[SPL] = sp;
+        hi_at = sp;
+        lo_at = static_cast<uint8_t>(sp + 1);
+    }
+    cpu_write<Hooks>(hi_at, static_cast<uint8_t>(w >> 8));
+    cpu_write<Hooks>(lo_at, static_cast<uint8_t>(w));
+}
+
+template <bool Hooks>
+inline uint16_t pop_word() {
+    uint16_t hi, lo;
+    if (stack_mode16()) {
+        const uint16_t sp = stack_pointer16();
+        hi = cpu_read<Hooks>(sp);
+        lo = cpu_read<Hooks>(static_cast<uint16_t>(sp + 1));
+        set_stack_pointer16(static_cast<uint16_t>(sp + 2));
+    } else {
+        const uint8_t sp = reg_file[SPL];
+        hi = cpu_read<Hooks>(sp);
+        lo = cpu_read<Hooks>(static_cast<uint8_t>(sp + 1));
+        reg_file[SPL] = static_cast<uint8_t>(sp + 2);
+    }
+    return static_cast<uint16_t>((hi << 8) | lo);
+}

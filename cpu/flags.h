@@ -11,27 +11,51 @@
 #include "cpu/cpu.h"
 
 // The flag bit f when cond holds, else 0.
-inline unsigned flag_if(bool cond, unsigned f) { return cond ? f : 0u; }
+constexpr unsigned flag_if(bool cond, unsigned f) { return cond ? f : 0u; }
 
 namespace flags_detail {
 // Replaces the flags in `mask` with `value` (value only holds bits of mask).
 inline void set_flags(uint8_t mask, unsigned value) {
     reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & ~mask) | value);
 }
-// Z and S of a byte result.
-inline unsigned zs8(unsigned r) {
-    return flag_if((r & 0xFFu) == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S);
+
+// Flag tables built at compile time, so that a rule is a few loads and ors, no branches.
+template <unsigned N>
+struct FlagTable {
+    uint8_t at[N];
+};
+template <unsigned N, typename Rule>
+constexpr FlagTable<N> make_table(Rule rule) {
+    FlagTable<N> t{};
+    for (unsigned i = 0; i < N; ++i) t.at[i] = static_cast<uint8_t>(rule(i));
+    return t;
 }
-// C, Z, S, V of a byte subtraction r = a - b (- c), r taken modulo 10000h.
-inline unsigned sub8_czsv(unsigned a, unsigned b, unsigned r) {
-    return flag_if((r >> 8) & 0xFFu, FLAG_C) | zs8(r) |
-           flag_if((a ^ r) & ~(b ^ r) & 0x80u, FLAG_V);
-}
-// C, Z, S, V of a word subtraction r = a - b (- c), r taken modulo 2^32.
-inline unsigned sub16_czsv(uint32_t a, uint32_t b, uint32_t r) {
-    return flag_if((r >> 16) & 0xFFu, FLAG_C) | flag_if((r & 0xFFFFu) == 0, FLAG_Z) |
-           flag_if(r & 0x8000u, FLAG_S) | flag_if((a ^ r) & ~(b ^ r) & 0x8000u, FLAG_V);
-}
+constexpr unsigned zs_of(unsigned r) { return flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S); }
+
+// Z and S of a byte result; with V for INC (7Fh became 80h) and DEC (80h became 7Fh).
+inline constexpr FlagTable<256> zs8_table = make_table<256>(zs_of);
+inline constexpr FlagTable<256> inc8_zsv_table =
+    make_table<256>([](unsigned r) { return zs_of(r) | flag_if(r == 0x80, FLAG_V); });
+inline constexpr FlagTable<256> dec8_zsv_table =
+    make_table<256>([](unsigned r) { return zs_of(r) | flag_if(r == 0x7F, FLAG_V); });
+
+// x = a ^ b ^ r holds in bit n the carry (or borrow) into bit n of a sum (difference). Of
+// a byte operation, bits 8-4 of x give C (the carry out), V (carry into bit 7 unlike the
+// carry out) and H (the carry into bit 4): index (x >> 4) & 1Fh. An even index leaves H out.
+inline constexpr FlagTable<32> carry8_table = make_table<32>([](unsigned i) {
+    return flag_if(i & 0x10, FLAG_C) | flag_if(((i >> 4) ^ (i >> 3)) & 1, FLAG_V) | flag_if(i & 1, FLAG_H);
+});
+inline unsigned carry8_flags(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Fu]; }
+inline unsigned carry8_flags_no_h(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Eu]; }
+
+// The same for a word: bits 16 and 15 of x give C and V (index (x >> 15) & 3); H still
+// comes from bit 4, the low bytes.
+inline constexpr uint8_t carry16_table[4] = {0, FLAG_V, FLAG_C | FLAG_V, FLAG_C};
+inline unsigned carry16_flags_no_h(uint32_t x) { return carry16_table[(x >> 15) & 3u]; }
+inline unsigned half_carry_flag(uint32_t x) { return (x >> 2) & FLAG_H; }
+// Z and S of a word result (S is bit 15).
+inline unsigned zs16(uint32_t r) { return flag_if((r & 0xFFFFu) == 0, FLAG_Z) | ((r >> 10) & FLAG_S); }
+
 constexpr uint8_t CZSVDH = FLAG_C | FLAG_Z | FLAG_S | FLAG_V | FLAG_D | FLAG_H;
 constexpr uint8_t CZSV = FLAG_C | FLAG_Z | FLAG_S | FLAG_V;
 constexpr uint8_t ZSV = FLAG_Z | FLAG_S | FLAG_V;
@@ -45,48 +69,46 @@ inline unsigned carry_bit() { return (reg_file[PS1] >> 7) & 1u; }
 // ADD (carry_in 0) and ADC (carry_in = C): C, Z, S, V, H from the sum, D cleared.
 inline uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
-    unsigned r = unsigned(a) + b + carry_in;
-    set_flags(CZSVDH, flag_if(r > 0xFFu, FLAG_C) | zs8(r) |
-                          flag_if((r ^ a) & ~(unsigned(a) ^ b) & 0x80u, FLAG_V) |
-                          flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
+    const unsigned r = unsigned(a) + b + carry_in;
+    set_flags(CZSVDH, zs8_table.at[r & 0xFFu] | carry8_flags(a ^ b ^ r));
     return static_cast<uint8_t>(r);
 }
 
 // SUB (borrow_in 0) and SBC (borrow_in = C): C is the borrow, D set.
 inline uint8_t sub8_flags(uint8_t a, uint8_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
-    unsigned r = (unsigned(a) - b - borrow_in) & 0xFFFFu;
-    set_flags(CZSVDH, sub8_czsv(a, b, r) | FLAG_D | flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
+    const unsigned r = unsigned(a) - b - borrow_in;
+    set_flags(CZSVDH, zs8_table.at[r & 0xFFu] | carry8_flags(a ^ b ^ r) | FLAG_D);
     return static_cast<uint8_t>(r);
 }
 
 // CMP: the flags of a - b without storing it; D and H are kept.
 inline void cmp8_flags(uint8_t a, uint8_t b) {
     using namespace flags_detail;
-    unsigned r = (unsigned(a) - b) & 0xFFFFu;
-    set_flags(CZSV, sub8_czsv(a, b, r));
+    const unsigned r = unsigned(a) - b;
+    set_flags(CZSV, zs8_table.at[r & 0xFFu] | carry8_flags_no_h(a ^ b ^ r));
 }
 
 // AND, OR, XOR: takes the result; Z and S from it, V cleared, C kept.
 inline uint8_t logic8_flags(uint8_t r) {
     using namespace flags_detail;
-    set_flags(ZSV, zs8(r));
+    set_flags(ZSV, zs8_table.at[r]);
     return r;
 }
 
 // INC: C kept; V when 7Fh becomes 80h.
 inline uint8_t inc8_flags(uint8_t a) {
     using namespace flags_detail;
-    uint8_t r = static_cast<uint8_t>(a + 1);
-    set_flags(ZSV, zs8(r) | flag_if((a ^ r) & ~a & 0x80u, FLAG_V));
+    const uint8_t r = static_cast<uint8_t>(a + 1);
+    set_flags(ZSV, inc8_zsv_table.at[r]);
     return r;
 }
 
 // DEC: C kept; V when 80h becomes 7Fh.
 inline uint8_t dec8_flags(uint8_t a) {
     using namespace flags_detail;
-    uint8_t r = static_cast<uint8_t>(a - 1);
-    set_flags(ZSV, zs8(r) | flag_if((a ^ r) & ~r & 0x80u, FLAG_V));
+    const uint8_t r = static_cast<uint8_t>(a - 1);
+    set_flags(ZSV, dec8_zsv_table.at[r]);
     return r;
 }
 
@@ -95,26 +117,26 @@ inline uint8_t dec8_flags(uint8_t a) {
 // ADDW (carry_in 0) and ADCW (carry_in = C).
 inline uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
-    uint32_t r = uint32_t(a) + b + carry_in;
-    set_flags(CZSVDH, flag_if((r >> 16) & 0xFFu, FLAG_C) | flag_if((r & 0xFFFFu) == 0, FLAG_Z) |
-                          flag_if(r & 0x8000u, FLAG_S) |
-                          flag_if((r ^ a) & ~(uint32_t(a) ^ b) & 0x8000u, FLAG_V) |
-                          flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
+    const uint32_t r = uint32_t(a) + b + carry_in;
+    const uint32_t x = a ^ b ^ r;
+    set_flags(CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x));
     return static_cast<uint16_t>(r);
 }
 
 // SUBW (borrow_in 0) and SBCW (borrow_in = C): C is the borrow, D set.
 inline uint16_t sub16_flags(uint16_t a, uint16_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
-    uint32_t r = uint32_t(a) - b - borrow_in;
-    set_flags(CZSVDH, sub16_czsv(a, b, r) | FLAG_D | flag_if((a ^ b ^ r) & 0x10u, FLAG_H));
+    const uint32_t r = uint32_t(a) - b - borrow_in;
+    const uint32_t x = a ^ b ^ r;
+    set_flags(CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x) | FLAG_D);
     return static_cast<uint16_t>(r);
 }
 
 // CMPW: the flags of a - b without storing it; D and H are kept.
 inline void cmp16_flags(uint16_t a, uint16_t b) {
     using namespace flags_detail;
-    set_flags(CZSV, sub16_czsv(a, b, uint32_t(a) - b));
+    const uint32_t r = uint32_t(a) - b;
+    set_flags(CZSV, zs16(r) | carry16_flags_no_h(a ^ b ^ r));
 }
 
 // ANDW, ORW, XORW: takes the result; Z from it, V cleared, C and S kept.
@@ -127,18 +149,16 @@ inline uint16_t logic16_flags(uint16_t r) {
 // INCW: C kept; V when 7FFFh becomes 8000h.
 inline uint16_t inc16_flags(uint16_t a) {
     using namespace flags_detail;
-    uint16_t r = static_cast<uint16_t>(a + 1);
-    set_flags(ZSV, flag_if(r == 0, FLAG_Z) | flag_if(r & 0x8000u, FLAG_S) |
-                       flag_if((a ^ r) & ~a & 0x8000u, FLAG_V));
+    const uint16_t r = static_cast<uint16_t>(a + 1);
+    set_flags(ZSV, zs16(r) | flag_if(r == 0x8000u, FLAG_V));
     return r;
 }
 
 // DECW: C kept; V when 8000h becomes 7FFFh.
 inline uint16_t dec16_flags(uint16_t a) {
     using namespace flags_detail;
-    uint16_t r = static_cast<uint16_t>(a - 1);
-    set_flags(ZSV, flag_if(r == 0, FLAG_Z) | flag_if(r & 0x8000u, FLAG_S) |
-                       flag_if((a ^ r) & ~r & 0x8000u, FLAG_V));
+    const uint16_t r = static_cast<uint16_t>(a - 1);
+    set_flags(ZSV, zs16(r) | flag_if(r == 0x7FFFu, FLAG_V));
     return r;
 }
 

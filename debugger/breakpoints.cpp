@@ -90,7 +90,7 @@ void add_breakpoint(uint32_t address, uint8_t type, uint16_t value, bool open_wi
     if (type == BP_FAULT || find_exact(type, address) >= 0) return;
     if (open_window) host_open_breakpoint_window();
     if (breakpoint_count < MAX_BREAKPOINTS) breakpoints[breakpoint_count++] = {address, type, value};
-    update_debug_hooks();
+    update_step_hooks();
     host_refresh_debug_windows();
 }
 
@@ -254,7 +254,7 @@ void debug_mbox(int kind, uint16_t a) {
     char w[12], l[12], text[80];
     std::snprintf(text, sizeof text, "%s%s (%s)", what, format_word(w, a), format_long(l, a));
     break_flag = true;
-    update_debug_hooks();
+    update_step_hooks();
     host_message_box(text, "Debug MBOX", BOX_OK | BOX_EXCLAMATION);
 }
 
@@ -279,7 +279,7 @@ void debugger_run() {
 
 void debugger_stop() {
     break_flag = true;
-    update_debug_hooks();
+    update_step_hooks();
 }
 
 namespace {

@@ -28,7 +28,7 @@ bool open_trace(const char* name) {
     if (!name) return false;
     trace_file = std::fopen(name, "w");
     if (!trace_file) return false;
-    update_debug_hooks();
+    update_step_hooks();
     open_name = name;
     return true;
 }
