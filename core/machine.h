@@ -82,17 +82,21 @@ void debug_mbox(int kind, uint16_t a);
 #else
 #define ZX_UNLIKELY(c) (c)
 #endif
-// Keeps a function out of its callers (the handler builds with hooks, cpu/cpu.h).
+// Keeps a function out of its callers (the handler builds with hooks, cpu/cpu.h), or
+// puts it into every caller (operand decoding that the inliner would judge too big).
 #if defined(__GNUC__)
 #define ZX_NOINLINE __attribute__((noinline))
+#define ZX_ALWAYS_INLINE inline __attribute__((always_inline))
 #elif defined(_MSC_VER)
 #define ZX_NOINLINE __declspec(noinline)
+#define ZX_ALWAYS_INLINE __forceinline
 #else
 #define ZX_NOINLINE
+#define ZX_ALWAYS_INLINE inline
 #endif
 
-// Hooks = false leaves out the memory-breakpoint test, for the handler builds that run
-// while no breakpoint is defined (cpu/cpu.h).
+// Hooks = false leaves the hooks out, for the handler builds that run while none is on
+// (cpu/cpu.h): a read then makes no breakpoint test, a write is a plain store.
 template <bool Hooks = true>
 inline uint8_t cpu_read(uint16_t a) {
     const unsigned at = a;
@@ -103,14 +107,16 @@ inline uint8_t cpu_read(uint16_t a) {
 
 template <bool Hooks = true>
 inline void cpu_write(uint16_t a, uint8_t v) {
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
     const unsigned at = a;
+    if (!Hooks) {
+        write_pages[at >> 12][at & 0x0FFFu] = v;
+        return;
+    }
+    if (ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
     uint8_t* const page = write_pages[at >> 12];
-    // Both switches are read before the store, which the compiler must assume could hit them.
-    const bool bram = bram_enabled, wrrom = mbox_wrrom;
     page[at & 0x0FFFu] = v;
-    if (ZX_UNLIKELY(bram)) check_bram_bank_write(a, v);
-    if (ZX_UNLIKELY(wrrom) && page == DUMMY_MEM) debug_mbox(0, a);
+    if (bram_enabled) check_bram_bank_write(a, v);
+    if (mbox_wrrom && page == DUMMY_MEM) debug_mbox(0, a);
 }
 
 // Big-endian words: high byte at a, low byte at a + 1 (16-bit wrap).

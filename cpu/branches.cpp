@@ -23,11 +23,58 @@ void branch_relative() {
 }
 
 // Pushes the return address (pc, already after the instruction) and goes to target.
+template <bool Hooks>
 inline void call(uint16_t target, unsigned cycles8, unsigned cycles16) {
     const bool m16 = stack_mode16();
-    stack_push_word(pc);
+    push_word<Hooks>(pc);
     pc = target;
     add_cycles(m16 ? cycles16 : cycles8);
+}
+
+// DBNZ r, rel8: r -= 1; branch while it is not 0 (from 00h it wraps to FFh and branches).
+template <bool Hooks>
+void decrement_and_branch() {
+    const uint8_t d = fetch_byte();
+    const unsigned r = current_opcode & 7u;
+    const uint8_t v = static_cast<uint8_t>(read_working<Hooks>(r) - 1);
+    write_working<Hooks>(r, v);
+    if (v != 0) {
+        branch_rel8(d);
+        add_cycles(10);
+    } else {
+        add_cycles(6);
+    }
+}
+
+// CALL nnnn: 10 cycles (8-bit stack) or 12 (16-bit stack).
+template <bool Hooks>
+void call_direct() {
+    call<Hooks>(fetch_word(), 10, 12);
+}
+
+// CALS: a call into 1000h-1FFFh, the high target bits from the opcode: 9 or 12 cycles.
+template <bool Hooks>
+void call_short() {
+    const uint8_t n = fetch_byte();
+    call<Hooks>(static_cast<uint16_t>(0x1000u | ((current_opcode & 0x0Fu) << 8) | n), 9, 12);
+}
+
+// RET: 8 cycles (8-bit stack) or 10.
+template <bool Hooks>
+void return_from_call() {
+    const bool m16 = stack_mode16();
+    pc = pop_word<Hooks>();
+    add_cycles(m16 ? 10 : 8);
+}
+
+// IRET: PS1 from the stack (every flag at once, I included), then the return address.
+// 10 cycles (8-bit stack) or 12.
+template <bool Hooks>
+void return_from_interrupt() {
+    const bool m16 = stack_mode16();
+    reg_file[PS1] = pop_byte<Hooks>();
+    pc = pop_word<Hooks>();
+    add_cycles(m16 ? 12 : 10);
 }
 
 }  // namespace
@@ -56,41 +103,8 @@ void op_90_9F() {
     add_cycles(6);
 }
 
-// DBNZ r, rel8: r -= 1; branch while it is not 0 (from 00h it wraps to FFh and branches).
-void op_70_77() {
-    const uint8_t d = fetch_byte();
-    const unsigned r = current_opcode & 7u;
-    const uint8_t v = static_cast<uint8_t>(read_working(r) - 1);
-    write_working(r, v);
-    if (v != 0) {
-        branch_rel8(d);
-        add_cycles(10);
-    } else {
-        add_cycles(6);
-    }
-}
-
-// CALL nnnn: 10 cycles (8-bit stack) or 12 (16-bit stack).
-void op_49() { call(fetch_word(), 10, 12); }
-
-// CALS: a call into 1000h-1FFFh, the high target bits from the opcode: 9 or 12 cycles.
-void op_E0_EF() {
-    const uint8_t n = fetch_byte();
-    call(static_cast<uint16_t>(0x1000u | ((current_opcode & 0x0Fu) << 8) | n), 9, 12);
-}
-
-// RET: 8 cycles (8-bit stack) or 10.
-void op_F8() {
-    const bool m16 = stack_mode16();
-    pc = stack_pop_word();
-    add_cycles(m16 ? 10 : 8);
-}
-
-// IRET: PS1 from the stack (every flag at once, I included), then the return address.
-// 10 cycles (8-bit stack) or 12.
-void op_F9() {
-    const bool m16 = stack_mode16();
-    reg_file[PS1] = stack_pop();
-    pc = stack_pop_word();
-    add_cycles(m16 ? 12 : 10);
-}
+void op_70_77() { run_handler<decrement_and_branch<true>, decrement_and_branch<false>>(); }
+void op_49() { run_storing_handler<call_direct<true>, call_direct<false>>(); }
+void op_E0_EF() { run_storing_handler<call_short<true>, call_short<false>>(); }
+void op_F8() { run_handler<return_from_call<true>, return_from_call<false>>(); }
+void op_F9() { run_handler<return_from_interrupt<true>, return_from_interrupt<false>>(); }

@@ -11,42 +11,65 @@
 namespace {
 
 // ALU r, r: byte 1 = 00 ddd sss.
-template <unsigned OP>
-void alu_r_r() {
+template <unsigned OP, bool Hooks>
+void alu_r_r_build() {
     const uint8_t b1 = fetch_byte();
     if (b1 > 0x3F) {
         illegal_instruction();
         return;
     }
     const unsigned d = b1 >> 3;
-    const uint8_t a = read_working(d);
-    const uint8_t r = alu8(OP, a, read_working(b1 & 7u));
-    if (alu_stores(OP)) write_working(d, r);
+    const uint8_t a = read_working<Hooks>(d);
+    const uint8_t r = alu8(OP, a, read_working<Hooks>(b1 & 7u));
+    if (alu_stores(OP)) write_working<Hooks>(d, r);
     add_cycles(5);
 }
 
 // ALU R(byte 2), R(byte 1): the source is read before the destination.
-template <unsigned OP>
-void alu_R_R() {
-    const uint8_t b = reg_space_read(fetch_byte());
+template <unsigned OP, bool Hooks>
+void alu_R_R_build() {
+    const uint8_t b = reg_space_read<Hooks>(fetch_byte());
     const uint8_t dst = fetch_byte();
-    const uint8_t r = alu8(OP, reg_space_read(dst), b);
-    if (alu_stores(OP)) reg_space_write(dst, r);
+    const uint8_t r = alu8(OP, reg_space_read<Hooks>(dst), b);
+    if (alu_stores(OP)) reg_space_write<Hooks>(dst, r);
     add_cycles(6);
 }
 
 // ALU R(byte 2), #n(byte 1).
-template <unsigned OP>
-void alu_R_imm() {
+template <unsigned OP, bool Hooks>
+void alu_R_imm_build() {
     const uint8_t n = fetch_byte();
     const uint8_t dst = fetch_byte();
-    const uint8_t r = alu8(OP, reg_space_read(dst), n);
-    if (alu_stores(OP)) reg_space_write(dst, r);
+    const uint8_t r = alu8(OP, reg_space_read<Hooks>(dst), n);
+    if (alu_stores(OP)) reg_space_write<Hooks>(dst, r);
     add_cycles(6);
 }
 
+template <unsigned OP>
+void alu_r_r() { run_handler<alu_r_r_build<OP, true>, alu_r_r_build<OP, false>>(); }
+template <unsigned OP>
+void alu_R_R() { run_handler<alu_R_R_build<OP, true>, alu_R_R_build<OP, false>>(); }
+template <unsigned OP>
+void alu_R_imm() { run_handler<alu_R_imm_build<OP, true>, alu_R_imm_build<OP, false>>(); }
+
 // Cycles of CMP memory, #n by addressing-mode class (ModeClass order).
 constexpr uint8_t CMP_MEM_CYCLES[5] = {7, 8, 9, 12, 8};
+
+// CMP 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
+template <bool Hooks>
+void cmp_mem_imm() {
+    const uint8_t m = fetch_byte();
+    if (m & 0x38u) {
+        illegal_instruction();
+        return;
+    }
+    const uint16_t a = mode8_address<Hooks>(m);
+    const uint8_t n = fetch_byte();
+    const uint8_t v = mode8_read<Hooks>(m, a);
+    mode8_update<Hooks>(m);
+    cmp8_flags(v, n);
+    add_cycles(CMP_MEM_CYCLES[mode_class(m)]);
+}
 
 }  // namespace
 
@@ -77,17 +100,4 @@ void op_55() { alu_R_imm<5>(); }
 void op_56() { alu_R_imm<6>(); }
 void op_57() { alu_R_imm<7>(); }
 
-// CMP 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
-void op_5A() {
-    const uint8_t m = fetch_byte();
-    if (m & 0x38u) {
-        illegal_instruction();
-        return;
-    }
-    const uint16_t a = mode8_address(m);
-    const uint8_t n = fetch_byte();
-    const uint8_t v = mode8_read(m, a);
-    mode8_update(m);
-    cmp8_flags(v, n);
-    add_cycles(CMP_MEM_CYCLES[mode_class(m)]);
-}
+void op_5A() { run_handler<cmp_mem_imm<true>, cmp_mem_imm<false>>(); }

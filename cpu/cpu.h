@@ -57,17 +57,25 @@ inline void execute_instruction() {
 
 // ---- Handler builds ----
 // Handler bodies that access data are templates on Hooks, built twice from one source:
-// with the memory-breakpoint test of every data access (Hooks = true) and without. A
-// handler runs the build without the tests unless a breakpoint is defined, one
-// well-predicted branch per instruction; the build with the tests stays out of line, so
-// that its calls cost the other build no saved registers.
+// with the hooks of every data access (Hooks = true) and without them. A handler runs
+// the build without hooks unless one is on, one well-predicted branch per instruction;
+// the build with hooks stays out of line, so that its calls cost the other build no
+// saved registers.
 template <void (*Body)()>
 ZX_NOINLINE void run_out_of_line() {
     Body();
 }
+// For handlers whose data accesses have no hook but the breakpoint tests.
 template <void (*Tested)(), void (*Untested)()>
 inline void run_handler() {
     if (ZX_UNLIKELY(breakpoint_count)) run_out_of_line<Tested>();
+    else Untested();
+}
+// For handlers that store into logical memory (cpu_write), whose stores also look for the
+// BRAM bank register and for writes to ROM.
+template <void (*Tested)(), void (*Untested)()>
+inline void run_storing_handler() {
+    if (ZX_UNLIKELY(breakpoint_count | bram_enabled | mbox_wrrom)) run_out_of_line<Tested>();
     else Untested();
 }
 

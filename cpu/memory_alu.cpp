@@ -13,31 +13,36 @@ constexpr uint8_t cost_ptr16[5] = {8, 13, 15, 11, 13};
 
 // rD is read before the pointer moves and written after it, so a result aimed at the
 // pointer register replaces the updated pointer.
-template <unsigned Op>
-void alu_ptr8() {
+template <unsigned Op, bool Hooks>
+void alu_ptr8_build() {
     const uint8_t m = fetch_byte();
     const unsigned d = mode_reg_field(m);
-    const uint8_t a = read_working(d);
-    const uint16_t ea = mode8_address(m);
-    const uint8_t b = mode8_read(m, ea);
-    mode8_update(m);
+    const uint8_t a = read_working<Hooks>(d);
+    const uint16_t ea = mode8_address<Hooks>(m);
+    const uint8_t b = mode8_read<Hooks>(m, ea);
+    mode8_update<Hooks>(m);
     const uint8_t r = alu8(Op, a, b);
-    if (alu_stores(Op)) write_working(d, r);
+    if (alu_stores(Op)) write_working<Hooks>(d, r);
     add_cycles(cost_ptr8[mode_class(m)]);
 }
 
-template <unsigned Op>
-void alu_ptr16() {
+template <unsigned Op, bool Hooks>
+void alu_ptr16_build() {
     const uint8_t m = fetch_byte();
     const unsigned d = mode_reg_field(m);
-    const uint8_t a = read_working(d);
-    const uint16_t ea = mode16_address(m, 1);
-    const uint8_t b = cpu_read(ea);
-    mode16_update(m, 1);
+    const uint8_t a = read_working<Hooks>(d);
+    const uint16_t ea = mode16_address<Hooks>(m, 1);
+    const uint8_t b = cpu_read<Hooks>(ea);
+    mode16_update_after_load<Hooks>(m, 1, ea);
     const uint8_t r = alu8(Op, a, b);
-    if (alu_stores(Op)) write_working(d, r);
+    if (alu_stores(Op)) write_working<Hooks>(d, r);
     add_cycles(cost_ptr16[mode_class(m)]);
 }
+
+template <unsigned Op>
+void alu_ptr8() { run_handler<alu_ptr8_build<Op, true>, alu_ptr8_build<Op, false>>(); }
+template <unsigned Op>
+void alu_ptr16() { run_handler<alu_ptr16_build<Op, true>, alu_ptr16_build<Op, false>>(); }
 
 }  // namespace
 

@@ -208,7 +208,7 @@ inline void mode8_write(uint8_t m, uint16_t a, uint8_t v) {
 // Fetches nnnn of mode 10 (nnnnh when the field is 0, else nnnn(rrP)) and, for -(rrP),
 // lowers the pair by size and writes it back before reading it again.
 template <bool Hooks = true>
-inline uint16_t mode16_address(uint8_t m, unsigned size) {
+ZX_ALWAYS_INLINE uint16_t mode16_address(uint8_t m, unsigned size) {
     unsigned p = m & 7u;
     switch (m >> 6) {
     case 0:
@@ -231,6 +231,12 @@ inline void mode16_update(uint8_t m, unsigned size) {
         unsigned p = m & 7u;
         write_pair<Hooks>(p, static_cast<uint16_t>(read_pair<Hooks>(p) + size));
     }
+}
+// The same after a load, which cannot have moved the pair: for (rrP)+ the pair still
+// holds the address ea that mode16_address gave.
+template <bool Hooks = true>
+inline void mode16_update_after_load(uint8_t m, unsigned size, uint16_t ea) {
+    if ((m >> 6) == 1) write_pair<Hooks>(m & 7u, static_cast<uint16_t>(ea + size));
 }
 
 // Memory words (big-endian, 16-bit wrap) are cpu_read_word / cpu_write_word of
