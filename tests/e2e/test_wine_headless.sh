@@ -10,25 +10,7 @@ root=$(cd "$here/../.." && pwd)
 native=$(cd "${1:-$root/build}" && pwd)
 build_win=${BUILD_WIN:-$root/build-win}
 . "$root/scripts/wine_env.sh"
-
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $name"
-        failed=$((failed + 1))
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+. "$root/scripts/checks.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

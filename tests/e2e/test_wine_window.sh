@@ -9,25 +9,7 @@ build_win=${BUILD_WIN:-$root/build-win}
 exe=$build_win/zentrix.exe
 title='Zentrix Emulator / Debugger.'
 . "$root/scripts/wine_env.sh"
-
-passed=0
-failed=0
-check() {
-    local name=$1
-    shift
-    if "$@"; then
-        echo "PASS: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAIL: $name"
-        failed=$((failed + 1))
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ "$failed" -eq 0 ]
-    exit
-}
+. "$root/scripts/checks.sh"
 
 app_pid=
 workdir=
