@@ -17,9 +17,10 @@ inline uint8_t with_bit(uint8_t v, uint8_t mask, bool set) {
 }
 
 // BCLR / BSET R(byte 1), #b(opcode & 7)
-inline void bit_R(bool set) {
+template <bool Set, bool Hooks>
+void bit_R() {
     const uint8_t a = fetch_byte();
-    reg_space_write(a, with_bit(reg_space_read(a), bit_mask(current_opcode), set));
+    reg_space_write<Hooks>(a, with_bit(reg_space_read<Hooks>(a), bit_mask(current_opcode), Set));
     add_cycles(4);
 }
 
@@ -43,11 +44,12 @@ void bit_mem(bool set) {
     }
 }
 
-// BBC / BBS R(byte 1), #b(opcode & 7), rel8(byte 2): branch when the bit equals `want`.
-inline void bit_branch(bool want) {
-    const uint8_t v = reg_space_read(fetch_byte());
+// BBC / BBS R(byte 1), #b(opcode & 7), rel8(byte 2): branch when the bit equals Want.
+template <bool Want, bool Hooks>
+void bit_branch() {
+    const uint8_t v = reg_space_read<Hooks>(fetch_byte());
     const uint8_t d = fetch_byte();
-    if (((v & bit_mask(current_opcode)) != 0) == want) {
+    if (((v & bit_mask(current_opcode)) != 0) == Want) {
         branch_rel8(d);
         add_cycles(10);
     } else {
@@ -65,12 +67,12 @@ inline void set_bf_result(bool result) {
 
 }  // namespace
 
-void op_A0_A7() { bit_R(false); }
-void op_A8_AF() { bit_R(true); }
+void op_A0_A7() { run_handler<bit_R<false, true>, bit_R<false, false>>(); }
+void op_A8_AF() { run_handler<bit_R<true, true>, bit_R<true, false>>(); }
 void op_1C() { bit_mem(false); }
 void op_1D() { bit_mem(true); }
-void op_80_87() { bit_branch(false); }
-void op_88_8F() { bit_branch(true); }
+void op_80_87() { run_handler<bit_branch<false, true>, bit_branch<false, false>>(); }
+void op_88_8F() { run_handler<bit_branch<true, true>, bit_branch<true, false>>(); }
 
 // Byte 1 = mm 000 bbb, byte 2 = R. mm 00: BMOV BF, R, #b; mm 01: BMOV R, #b, BF.
 void op_4E() {

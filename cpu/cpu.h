@@ -43,9 +43,18 @@ inline uint8_t fetch_byte() {
     pc = static_cast<uint16_t>(at + 1);
     return read_pages[at >> 12][at & 0x0FFFu];
 }
+// Two bytes, big-endian: one page lookup unless they straddle a page boundary. Handlers
+// with two one-byte operands fetch them this way too.
 inline uint16_t fetch_word() {
-    uint16_t hi = fetch_byte();
-    return static_cast<uint16_t>((hi << 8) | fetch_byte());
+    const unsigned at = pc;
+    pc = static_cast<uint16_t>(at + 2);
+    const uint8_t* const page = read_pages[at >> 12];
+    const unsigned offset = at & 0x0FFFu;
+    if (ZX_UNLIKELY(offset == 0x0FFFu)) {
+        const unsigned next = (at + 1) & 0xFFFFu;
+        return static_cast<uint16_t>((page[offset] << 8) | read_pages[next >> 12][0]);
+    }
+    return static_cast<uint16_t>((page[offset] << 8) | page[offset + 1]);
 }
 
 // Fetch and dispatch of one instruction: what cpu_step does when no hook is active.

@@ -16,40 +16,60 @@ constexpr uint8_t MOV_MEM_IMM_CYCLES[5] = {6, 7, 8, 11, 7};
 inline void movm(uint8_t dst, uint8_t d, uint8_t m, uint8_t s) {
     reg_space_write(dst, static_cast<uint8_t>((d & m) | s));
 }
-}  // namespace
 
 // MOV R(byte 2), R(byte 1)
-void op_48() {
-    const uint8_t v = reg_space_read(fetch_byte());
-    reg_space_write(fetch_byte(), v);
+template <bool Hooks>
+void mov_R_R() {
+    const uint8_t v = reg_space_read<Hooks>(fetch_byte());
+    reg_space_write<Hooks>(fetch_byte(), v);
     add_cycles(6);
 }
 
 // MOV R(byte 2), #n(byte 1)
-void op_58() {
+template <bool Hooks>
+void mov_R_imm() {
     const uint8_t n = fetch_byte();
-    reg_space_write(fetch_byte(), n);
+    reg_space_write<Hooks>(fetch_byte(), n);
     add_cycles(6);
 }
 
 // MOV r, R(byte 1)
-void op_B0_B7() {
-    write_working(current_opcode & 7u, reg_space_read(fetch_byte()));
+template <bool Hooks>
+void mov_r_R() {
+    write_working<Hooks>(current_opcode & 7u, reg_space_read<Hooks>(fetch_byte()));
     add_cycles(4);
 }
 
 // MOV R(byte 1), r
-void op_B8_BF() {
+template <bool Hooks>
+void mov_R_r() {
     const uint8_t a = fetch_byte();
-    reg_space_write(a, read_working(current_opcode & 7u));
+    reg_space_write<Hooks>(a, read_working<Hooks>(current_opcode & 7u));
     add_cycles(4);
 }
 
 // MOV r, #n
-void op_C0_C7() {
-    write_working(current_opcode & 7u, fetch_byte());
+template <bool Hooks>
+void mov_r_imm() {
+    write_working<Hooks>(current_opcode & 7u, fetch_byte());
     add_cycles(4);
 }
+
+// MOVW rr, #nnnn: the pair's two working registers, written directly.
+template <bool Hooks>
+void movw_rr_imm() {
+    write_pair<Hooks>(current_opcode & 7u, fetch_word());
+    add_cycles(6);
+}
+
+}  // namespace
+
+void op_48() { run_handler<mov_R_R<true>, mov_R_R<false>>(); }
+void op_58() { run_handler<mov_R_imm<true>, mov_R_imm<false>>(); }
+void op_B0_B7() { run_handler<mov_r_R<true>, mov_r_R<false>>(); }
+void op_B8_BF() { run_handler<mov_R_r<true>, mov_R_r<false>>(); }
+void op_C0_C7() { run_handler<mov_r_imm<true>, mov_r_imm<false>>(); }
+void op_78_7F() { run_handler<movw_rr_imm<true>, movw_rr_imm<false>>(); }
 
 // MOV p, #n: p is IE0, IE1, IR0, IR1 or P0-P3, written with its side effects.
 void op_C8_CF() {
@@ -87,12 +107,6 @@ void op_4B() {
     const uint8_t dst = fetch_byte();
     reg_word_write(dst, fetch_word());
     add_cycles(9);
-}
-
-// MOVW rr, #nnnn: the pair's two working registers, written directly.
-void op_78_7F() {
-    write_pair(current_opcode & 7u, fetch_word());
-    add_cycles(6);
 }
 
 // MOV 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.

@@ -110,15 +110,44 @@ inline void reg_word_byte_write(uint8_t a, uint8_t v) {
     if (a < 0x10) reg_file[a] = v;
     short_space_write<Hooks>(reg_space_ram_address(a), v);
 }
+
+// Neither byte of RR is an I/O register: RR is not one of 0Fh-7Fh. Such a word is read
+// and written without the per-byte dispatch, the breakpoint tests behind one branch.
+inline bool reg_word_in_ram(uint8_t a) { return static_cast<uint8_t>(a - 0x0F) >= 0x71; }
+
 template <bool Hooks = true>
 inline uint16_t reg_word_read(uint8_t a) {
-    const uint16_t hi = reg_word_byte_read<Hooks>(a);
-    return static_cast<uint16_t>((hi << 8) | reg_word_byte_read<Hooks>(static_cast<uint8_t>(a + 1)));
+    const uint8_t b = static_cast<uint8_t>(a + 1);
+    if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
+        const uint16_t hi = reg_word_byte_read<Hooks>(a);
+        return static_cast<uint16_t>((hi << 8) | reg_word_byte_read<Hooks>(b));
+    }
+    const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);
+    const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+        check_mem_read_bp(hi_at, hi);
+        check_mem_read_bp(lo_at, lo);
+    }
+    return static_cast<uint16_t>((hi << 8) | lo);
 }
 template <bool Hooks = true>
 inline void reg_word_write(uint8_t a, uint16_t w) {
-    reg_word_byte_write<Hooks>(a, static_cast<uint8_t>(w >> 8));
-    reg_word_byte_write<Hooks>(static_cast<uint8_t>(a + 1), static_cast<uint8_t>(w));
+    const uint8_t b = static_cast<uint8_t>(a + 1);
+    const uint8_t hi = static_cast<uint8_t>(w >> 8), lo = static_cast<uint8_t>(w);
+    if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
+        reg_word_byte_write<Hooks>(a, hi);
+        reg_word_byte_write<Hooks>(b, lo);
+        return;
+    }
+    const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+        check_mem_write_bp(hi_at, hi);
+        check_mem_write_bp(lo_at, lo);
+    }
+    if (a < 0x10) reg_file[a] = hi;
+    if (b < 0x10) reg_file[b] = lo;
+    INTERNAL_RAM[hi_at] = hi;
+    INTERNAL_RAM[lo_at] = lo;
 }
 
 // ---- Relative branches: pc already points after the instruction ----

@@ -112,31 +112,38 @@ inline uint8_t compute(unsigned op, uint8_t x) {
 }
 
 // R form: byte 1 is a register-space address.
-template <unsigned OP>
-void r_form() {
+template <unsigned OP, bool Hooks>
+void r_form_build() {
     const uint8_t a = fetch_byte();
     if constexpr (OP == PUSH) {
         const bool m16 = stack_mode16();
-        stack_push(reg_space_read(a));
+        push_byte<Hooks>(reg_space_read<Hooks>(a));
         add_cycles(push_cycles_r(m16));
         return;
     } else if constexpr (OP == POP) {
         // The pop raises the stack pointer first, so POP SPL / POP SPH keeps the popped byte.
         const bool m16 = stack_mode16();
-        reg_space_write(a, stack_pop());
+        reg_space_write<Hooks>(a, pop_byte<Hooks>());
         add_cycles(pop_cycles_r(m16));
         return;
     } else if constexpr (OP == CLR) {
-        reg_space_write(a, 0);
+        reg_space_write<Hooks>(a, 0);
     } else if constexpr (OP == COM) {
-        const uint8_t r = static_cast<uint8_t>(~reg_space_read(a));
-        reg_space_write(a, r);
+        const uint8_t r = static_cast<uint8_t>(~reg_space_read<Hooks>(a));
+        reg_space_write<Hooks>(a, r);
         com_flags(r);
     } else {
         // Flags first, then the store: a result stored into PS1 replaces them.
-        reg_space_write(a, compute(OP, reg_space_read(a)));
+        reg_space_write<Hooks>(a, compute(OP, reg_space_read<Hooks>(a)));
     }
     add_cycles(R_FORM_CYCLES[OP]);
+}
+
+template <unsigned OP>
+void r_form() {
+    // PUSH stores into logical memory (the stack may lie anywhere in the 16-bit mode).
+    if constexpr (OP == PUSH) run_storing_handler<r_form_build<OP, true>, r_form_build<OP, false>>();
+    else run_handler<r_form_build<OP, true>, r_form_build<OP, false>>();
 }
 
 // @r form: byte 1 = 00 rrr ooo; the operand is the short-space byte at working register r.

@@ -16,23 +16,37 @@ constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
 }
 
 // word op RR(byte 2), RR(byte 1): the source word is read first.
-template <unsigned OP>
-void word_RR_RR() {
-    const uint16_t b = reg_word_read(fetch_byte());
+template <unsigned OP, bool Hooks>
+void word_RR_RR_build() {
+    const uint16_t b = reg_word_read<Hooks>(fetch_byte());
     const uint8_t dst = fetch_byte();
-    const uint16_t r = alu16(OP, reg_word_read(dst), b);
-    if (alu_stores(OP)) reg_word_write(dst, r);
+    const uint16_t r = alu16(OP, reg_word_read<Hooks>(dst), b);
+    if (alu_stores(OP)) reg_word_write<Hooks>(dst, r);
     add_cycles(word_op_cycles(OP, false));
 }
 
 // word op RR(byte 1), #nnnn(bytes 2-3).
-template <unsigned OP>
-void word_RR_imm() {
+template <unsigned OP, bool Hooks>
+void word_RR_imm_build() {
     const uint8_t dst = fetch_byte();
     const uint16_t n = fetch_word();
-    const uint16_t r = alu16(OP, reg_word_read(dst), n);
-    if (alu_stores(OP)) reg_word_write(dst, r);
+    const uint16_t r = alu16(OP, reg_word_read<Hooks>(dst), n);
+    if (alu_stores(OP)) reg_word_write<Hooks>(dst, r);
     add_cycles(word_op_cycles(OP, true));
+}
+
+template <unsigned OP>
+void word_RR_RR() { run_handler<word_RR_RR_build<OP, true>, word_RR_RR_build<OP, false>>(); }
+template <unsigned OP>
+void word_RR_imm() { run_handler<word_RR_imm_build<OP, true>, word_RR_imm_build<OP, false>>(); }
+
+// INCW, DECW RR(byte 1).
+template <bool Increment, bool Hooks>
+void step_word() {
+    const uint8_t rr = fetch_byte();
+    const uint16_t w = reg_word_read<Hooks>(rr);
+    reg_word_write<Hooks>(rr, Increment ? inc16_flags(w) : dec16_flags(w));
+    add_cycles(8);
 }
 
 // Z and V cleared, Z then set from the value (C, S, D, H, BF, I kept): MULT and DIV.
@@ -71,17 +85,8 @@ void divide(uint8_t dst, uint16_t n, uint8_t d, int remainder_pair) {
 
 }  // namespace
 
-void op_18() {
-    const uint8_t rr = fetch_byte();
-    reg_word_write(rr, inc16_flags(reg_word_read(rr)));
-    add_cycles(8);
-}
-
-void op_19() {
-    const uint8_t rr = fetch_byte();
-    reg_word_write(rr, dec16_flags(reg_word_read(rr)));
-    add_cycles(8);
-}
+void op_18() { run_handler<step_word<true, true>, step_word<true, false>>(); }
+void op_19() { run_handler<step_word<false, true>, step_word<false, false>>(); }
 
 void op_60() { word_RR_RR<0>(); }
 void op_61() { word_RR_RR<1>(); }
