@@ -1,6 +1,7 @@
 // The symbol table in SYMBOL_MEM and the symbol-file reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,7 +19,7 @@ SymbolRecord record(uint8_t bank, uint16_t address, const char* name) {
     SymbolRecord r{};
     r.bank = bank;
     r.address = address;
-    std::strncpy(r.name, name, SYMBOL_NAME_SIZE - 1);
+    std::memcpy(r.name, name, std::min(std::strlen(name), std::size_t{SYMBOL_NAME_SIZE - 1}));
     return r;
 }
 
