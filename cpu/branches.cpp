@@ -104,7 +104,7 @@ void op_90_9F() {
 }
 
 void op_70_77() { run_handler<decrement_and_branch<true>, decrement_and_branch<false>>(); }
-void op_49() { run_storing_handler<call_direct<true>, call_direct<false>>(); }
-void op_E0_EF() { run_storing_handler<call_short<true>, call_short<false>>(); }
+void op_49() { run_handler<call_direct<true>, call_direct<false>>(); }
+void op_E0_EF() { run_handler<call_short<true>, call_short<false>>(); }
 void op_F8() { run_handler<return_from_call<true>, return_from_call<false>>(); }
 void op_F9() { run_handler<return_from_interrupt<true>, return_from_interrupt<false>>(); }

@@ -12,8 +12,12 @@ uint8_t halt_state;
 uint8_t current_opcode;
 uint64_t instructions_executed;
 bool step_hooks_active;
+bool memory_hooks_active;
 
-void update_step_hooks() { step_hooks_active = halt_state || breakpoint_count || break_flag || trace_file; }
+void update_step_hooks() {
+    step_hooks_active = halt_state || breakpoint_count || break_flag || trace_file;
+    memory_hooks_active = breakpoint_count || bram_enabled || mbox_wrrom;
+}
 
 void cpu_step() {
     if (halt_state) {
@@ -35,6 +39,7 @@ void cpu_step() {
         // A stop that ends with the program quitting runs nothing more.
         if (quit_requested) return;
     }
+    update_step_hooks();  // the debugger stop may have changed any of them
     execute_instruction();
 }
 

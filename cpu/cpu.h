@@ -26,8 +26,8 @@ void cpu_step();
 // Set while a step may need more than a fetch and a dispatch: the CPU is halted, a
 // breakpoint is defined, a trace file is open or a stop is requested (break_flag). HALT,
 // STOP and the debugger set it whenever they turn one of these on; the emulation loop
-// recomputes it at every line end and after every full step, and while it is clear runs
-// instructions without the tests of cpu_step.
+// recomputes it (with memory_hooks_active, below) on entry, at every line end and after
+// every full step, and while it is clear runs instructions without the tests of cpu_step.
 extern bool step_hooks_active;
 void update_step_hooks();
 // Requests interrupt source 15 and charges nothing: the fate of every illegal
@@ -65,6 +65,12 @@ inline void execute_instruction() {
 }
 
 // ---- Handler builds ----
+// Set while a data access may have a hook to run: a breakpoint is defined (the memory-
+// breakpoint tests), BRAM is enabled (its bank register may be written) or the
+// write-to-ROM message is wanted. update_step_hooks keeps it with step_hooks_active;
+// cpu_step refreshes both before it dispatches.
+extern bool memory_hooks_active;
+
 // Handler bodies that access data are templates on Hooks, built twice from one source:
 // with the hooks of every data access (Hooks = true) and without them. A handler runs
 // the build without hooks unless one is on, one well-predicted branch per instruction;
@@ -74,18 +80,10 @@ template <void (*Body)()>
 ZX_NOINLINE void run_out_of_line() {
     Body();
 }
-// For handlers whose data accesses have no hook but the breakpoint tests.
-template <void (*Tested)(), void (*Untested)()>
+template <void (*Hooked)(), void (*Plain)()>
 inline void run_handler() {
-    if (ZX_UNLIKELY(breakpoint_count)) run_out_of_line<Tested>();
-    else Untested();
-}
-// For handlers that store into logical memory (cpu_write), whose stores also look for the
-// BRAM bank register and for writes to ROM.
-template <void (*Tested)(), void (*Untested)()>
-inline void run_storing_handler() {
-    if (ZX_UNLIKELY(breakpoint_count | bram_enabled | mbox_wrrom)) run_out_of_line<Tested>();
-    else Untested();
+    if (ZX_UNLIKELY(memory_hooks_active)) run_out_of_line<Hooked>();
+    else Plain();
 }
 
 // Working register k (0-15) lives in internal RAM at ((PS0 & F8h) + k) & FFh.

@@ -78,11 +78,11 @@ void move_pair() {  // MOVW rrD, rrS
 }  // namespace
 
 void op_28() { run_handler<load_ptr8<true>, load_ptr8<false>>(); }
-void op_29() { run_storing_handler<store_ptr8<true>, store_ptr8<false>>(); }
+void op_29() { run_handler<store_ptr8<true>, store_ptr8<false>>(); }
 void op_38() { run_handler<load_ptr16<1, true>, load_ptr16<1, false>>(); }    // MOV r, 16-bit mode
-void op_39() { run_storing_handler<store_ptr16<1, true>, store_ptr16<1, false>>(); }  // MOV 16-bit mode, r
+void op_39() { run_handler<store_ptr16<1, true>, store_ptr16<1, false>>(); }  // MOV 16-bit mode, r
 void op_3A() { run_handler<load_ptr16<2, true>, load_ptr16<2, false>>(); }    // MOVW rr, 16-bit mode
-void op_3B() { run_storing_handler<store_ptr16<2, true>, store_ptr16<2, false>>(); }  // MOVW 16-bit mode, rr
+void op_3B() { run_handler<store_ptr16<2, true>, store_ptr16<2, false>>(); }  // MOVW 16-bit mode, rr
 void op_3C() { run_handler<move_pair<true>, move_pair<false>>(); }
 
 // MOV PS0, #n: a plain register-file store, no side effect and no breakpoint test.

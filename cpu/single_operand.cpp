@@ -141,9 +141,7 @@ void r_form_build() {
 
 template <unsigned OP>
 void r_form() {
-    // PUSH stores into logical memory (the stack may lie anywhere in the 16-bit mode).
-    if constexpr (OP == PUSH) run_storing_handler<r_form_build<OP, true>, r_form_build<OP, false>>();
-    else run_handler<r_form_build<OP, true>, r_form_build<OP, false>>();
+    run_handler<r_form_build<OP, true>, r_form_build<OP, false>>();
 }
 
 // @r form: byte 1 = 00 rrr ooo; the operand is the short-space byte at working register r.
