@@ -97,8 +97,21 @@ uint8_t stack_pop();
 void stack_push_word(uint16_t w);
 uint16_t stack_pop_word();
 
-// The same operations in line, by Hooks (see the handler builds above). The stack grows
-// downwards and the pointer addresses the last byte pushed.
+// ---- Internal RAM bytes 00h-FFh: the short space, page 0 and the working registers ----
+
+template <bool Hooks = true>
+inline uint8_t short_space_read(uint8_t a) {
+    const uint8_t v = INTERNAL_RAM[a];
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
+    return v;
+}
+// A direct internal RAM store: the write-breakpoint test is its only hook.
+template <bool Hooks = true>
+inline void short_space_write(uint8_t a, uint8_t v) {
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
+    INTERNAL_RAM[a] = v;
+}
+
 // Stack mode: SYS bit 6 set selects the 16-bit stack pointer SPH:SPL. Costs of the stack
 // instructions depend on it.
 inline bool stack_mode16() { return (reg_file[SYS] & 0x40) != 0; }
@@ -108,17 +121,21 @@ inline void set_stack_pointer16(uint16_t sp) {
     reg_file[SPL] = static_cast<uint8_t>(sp);
 }
 
+// The same operations in line, by Hooks (see the handler builds above). The stack grows
+// downwards and the pointer addresses the last byte pushed. The 8-bit stack lies in
+// logical page 0, which is always internal RAM (no MMU window, BRAM or ROM reaches it), so
+// its bytes are accessed as the short space, with the same breakpoint tests.
 template <bool Hooks>
 inline void push_byte(uint8_t v) {
-    uint16_t at;
     if (stack_mode16()) {
-        at = static_cast<uint16_t>(stack_pointer16() - 1);
+        const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 1);
         set_stack_pointer16(at);
+        cpu_write<Hooks>(at, v);
     } else {
-        at = static_cast<uint8_t>(reg_file[SPL] - 1);
-        reg_file[SPL] = static_cast<uint8_t>(at);
+        const uint8_t at = static_cast<uint8_t>(reg_file[SPL] - 1);
+        reg_file[SPL] = at;
+        short_space_write<Hooks>(at, v);
     }
-    cpu_write<Hooks>(at, v);
 }
 
 template <bool Hooks>
@@ -130,7 +147,7 @@ inline uint8_t pop_byte() {
         return v;
     }
     const uint8_t at = reg_file[SPL];
-    const uint8_t v = cpu_read<Hooks>(at);
+    const uint8_t v = short_space_read<Hooks>(at);
     reg_file[SPL] = static_cast<uint8_t>(at + 1);
     return v;
 }
@@ -139,19 +156,17 @@ inline uint8_t pop_byte() {
 // the 8-bit stack at (SPL + 1) & FFh).
 template <bool Hooks>
 inline void push_word(uint16_t w) {
-    uint16_t hi_at, lo_at;
     if (stack_mode16()) {
-        hi_at = static_cast<uint16_t>(stack_pointer16() - 2);
-        lo_at = static_cast<uint16_t>(hi_at + 1);
-        set_stack_pointer16(hi_at);
+        const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 2);
+        set_stack_pointer16(at);
+        cpu_write<Hooks>(at, static_cast<uint8_t>(w >> 8));
+        cpu_write<Hooks>(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(w));
     } else {
-        const uint8_t sp = static_cast<uint8_t>(reg_file[SPL] - 2);
-        reg_file[SPL] = sp;
-        hi_at = sp;
-        lo_at = static_cast<uint8_t>(sp + 1);
+        const uint8_t at = static_cast<uint8_t>(reg_file[SPL] - 2);
+        reg_file[SPL] = at;
+        short_space_write<Hooks>(at, static_cast<uint8_t>(w >> 8));
+        short_space_write<Hooks>(static_cast<uint8_t>(at + 1), static_cast<uint8_t>(w));
     }
-    cpu_write<Hooks>(hi_at, static_cast<uint8_t>(w >> 8));
-    cpu_write<Hooks>(lo_at, static_cast<uint8_t>(w));
 }
 
 template <bool Hooks>
@@ -164,8 +179,8 @@ inline uint16_t pop_word() {
         set_stack_pointer16(static_cast<uint16_t>(sp + 2));
     } else {
         const uint8_t sp = reg_file[SPL];
-        hi = cpu_read<Hooks>(sp);
-        lo = cpu_read<Hooks>(static_cast<uint8_t>(sp + 1));
+        hi = short_space_read<Hooks>(sp);
+        lo = short_space_read<Hooks>(static_cast<uint8_t>(sp + 1));
         reg_file[SPL] = static_cast<uint8_t>(sp + 2);
     }
     return static_cast<uint16_t>((hi << 8) | lo);

@@ -16,20 +16,8 @@
 #include "core/registers.h"
 #include "cpu/cpu.h"
 
-// ---- Internal RAM bytes 00h-FFh: the short space, page 0 and the working registers ----
-
-template <bool Hooks = true>
-inline uint8_t short_space_read(uint8_t a) {
-    const uint8_t v = INTERNAL_RAM[a];
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
-    return v;
-}
-// A direct internal RAM store: the write-breakpoint test is its only hook.
-template <bool Hooks = true>
-inline void short_space_write(uint8_t a, uint8_t v) {
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
-    INTERNAL_RAM[a] = v;
-}
+// The short space (internal RAM bytes 00h-FFh: page 0 and the working registers) is
+// short_space_read / short_space_write of cpu/cpu.h.
 
 // ---- Working registers R0-R15: internal RAM ((PS0 & F8h) + k) & FFh ----
 
