@@ -103,13 +103,23 @@ inline void reg_word_byte_write(uint8_t a, uint8_t v) {
 // and written without the per-byte dispatch, the breakpoint tests behind one branch.
 inline bool reg_word_in_ram(uint8_t a) { return static_cast<uint8_t>(a - 0x0F) >= 0x71; }
 
+// A word with an I/O register among its bytes, byte by byte: out of line, so that the
+// register dispatch it calls costs the common case nothing.
+template <bool Hooks>
+ZX_NOINLINE uint16_t reg_word_read_bytes(uint8_t a) {
+    const uint16_t hi = reg_word_byte_read<Hooks>(a);
+    return static_cast<uint16_t>((hi << 8) | reg_word_byte_read<Hooks>(static_cast<uint8_t>(a + 1)));
+}
+template <bool Hooks>
+ZX_NOINLINE void reg_word_write_bytes(uint8_t a, uint16_t w) {
+    reg_word_byte_write<Hooks>(a, static_cast<uint8_t>(w >> 8));
+    reg_word_byte_write<Hooks>(static_cast<uint8_t>(a + 1), static_cast<uint8_t>(w));
+}
+
 template <bool Hooks = true>
 inline uint16_t reg_word_read(uint8_t a) {
     const uint8_t b = static_cast<uint8_t>(a + 1);
-    if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
-        const uint16_t hi = reg_word_byte_read<Hooks>(a);
-        return static_cast<uint16_t>((hi << 8) | reg_word_byte_read<Hooks>(b));
-    }
+    if (ZX_UNLIKELY(!reg_word_in_ram(a))) return reg_word_read_bytes<Hooks>(a);
     const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);
     const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
@@ -123,8 +133,7 @@ inline void reg_word_write(uint8_t a, uint16_t w) {
     const uint8_t b = static_cast<uint8_t>(a + 1);
     const uint8_t hi = static_cast<uint8_t>(w >> 8), lo = static_cast<uint8_t>(w);
     if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
-        reg_word_byte_write<Hooks>(a, hi);
-        reg_word_byte_write<Hooks>(b, lo);
+        reg_word_write_bytes<Hooks>(a, w);
         return;
     }
     const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);

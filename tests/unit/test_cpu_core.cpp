@@ -1,11 +1,14 @@
 // The instruction cycle: stack in both modes, illegal opcodes and operand forms,
-// control instructions, HALT and STOP, the halted idle step and the debugger hooks.
+// control instructions, HALT and STOP, the halted idle step and the debugger hooks; the
+// two builds of every handler, with and without the memory hooks, agree.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "core/interrupts.h"
 #include "cpu/cpu.h"
@@ -412,6 +415,56 @@ TEST_F(CpuCore, StackWritesTestBreakpoints) {
     add_breakpoint(0x00FE, BP_WRITE_MEM, 0x03, false);
     run_one(0x0300, {0x3F, 0x00});  // CALL @rr0: pushes 03h at 00FEh, 02h at 00FFh
     EXPECT_TRUE(break_flag);
+}
+
+// ---- The handler builds with and without memory hooks ----
+
+// The machine after one instruction: everything an instruction can change.
+struct AfterOneStep {
+    uint16_t pc, cycles;
+    uint8_t halt;
+    std::vector<uint8_t> registers, internal, external, dummy;
+    bool operator==(const AfterOneStep& o) const {
+        return pc == o.pc && cycles == o.cycles && halt == o.halt && registers == o.registers &&
+               internal == o.internal && external == o.external && dummy == o.dummy;
+    }
+};
+
+// Random RAM, window, flags, stack mode and pointer, then opcode and three random bytes
+// at 0300h; runs one step, with a breakpoint that never matches when `hooked`.
+AfterOneStep step_from(uint32_t seed, uint8_t opcode, bool hooked) {
+    machine_fixture_reset();
+    install_nmi_vector();
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < INTERNAL_RAM_SIZE; ++i) INTERNAL_RAM[i] = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < EXTERNAL_RAM_SIZE; ++i) EXTERNAL_RAM[i] = static_cast<uint8_t>(rng());
+    reg_file[PS0] = static_cast<uint8_t>(rng() & 0xF8);  // interrupt level 0
+    reg_file[PS1] = static_cast<uint8_t>(rng());
+    reg_file[SYS] = static_cast<uint8_t>(rng() & 0x40);
+    reg_file[SPH] = static_cast<uint8_t>(rng());
+    reg_file[SPL] = static_cast<uint8_t>(rng());
+    load_code(0x0300, {opcode, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())});
+    if (hooked) add_breakpoint(0xFFFF, BP_EXEC, BP_ANY_VALUE, false);
+    cpu_step();
+    EXPECT_EQ(memory_hooks_active, hooked);
+    EXPECT_FALSE(break_flag);
+    return {pc,
+            cycle_counter,
+            halt_state,
+            std::vector<uint8_t>(reg_file, reg_file + REG_FILE_SIZE),
+            std::vector<uint8_t>(INTERNAL_RAM, INTERNAL_RAM + INTERNAL_RAM_SIZE),
+            std::vector<uint8_t>(EXTERNAL_RAM, EXTERNAL_RAM + EXTERNAL_RAM_SIZE),
+            std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE)};
+}
+
+TEST_F(CpuCore, BothBuildsOfEveryHandlerAgree) {
+    for (unsigned opcode = 0; opcode < 256; ++opcode) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            const AfterOneStep plain = step_from(seed * 256 + opcode, static_cast<uint8_t>(opcode), false);
+            const AfterOneStep hooked = step_from(seed * 256 + opcode, static_cast<uint8_t>(opcode), true);
+            ASSERT_TRUE(plain == hooked) << "opcode " << std::hex << opcode << " seed " << seed;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The emulation loop: lines and frames from cycles, the overshoot carry, the mid-line
 // and end-of-line timer steps, the clock timer, the LCDC request, the serial poll lines,
-// the frame-end calls and the end of the loop.
+// the frame-end calls and the end of the loop; the switch between the loop's plain
+// fetch-and-dispatch and the full step when a hook is turned on while it runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,6 +12,9 @@
 #include "core/loop.h"
 #include "core/serial.h"
 #include "cpu_harness.h"
+#include "debugger/breakpoints.h"
+#include "debugger/trace.h"
+#include "temp_dir.h"
 #include "video/pcx.h"
 
 namespace {
@@ -328,6 +332,101 @@ TEST_F(LoopTest, FrameEndDrawsThenWritesTheMovieFrame) {
     movie_running = false;
     EXPECT_EQ(movie_counter, 42u);
     std::remove("M0000041.PCX");
+}
+
+// ---- Hooks turned on while the loop runs (at a message pump, as a menu command would) ----
+
+// Runs the loop; the first pump calls turn_on, a later one calls done and ends the loop
+// when it returns true. Gives up after many pumps.
+template <typename TurnOn, typename Done>
+void run_until(TurnOn turn_on, Done done) {
+    int pumps = 0;
+    fake.on_pump = [&] {
+        ++pumps;
+        if (pumps == 1) turn_on();
+        else if (done() || pumps > 2000) quit_requested = true;
+    };
+    emulation_loop();
+}
+
+TEST_F(LoopTest, BreakpointAddedWhileRunningStopsTheLoopAtIt) {
+    load_code(0x0300, {0xFF, 0xFF, 0xD8, 0xFC});  // NOP; NOP; BR T, 0300h
+    uint16_t stopped_at = 0;
+    run_until([] { add_breakpoint(0x0301, BP_EXEC, BP_ANY_VALUE, false); },
+              [&] {
+                  if (!break_flag) return false;
+                  stopped_at = pc;
+                  return true;
+              });
+    EXPECT_EQ(stopped_at, 0x0301);
+}
+
+TEST_F(LoopTest, StopRequestedWhileRunningHoldsTheNextInstruction) {
+    load_code(0x0300, {0xFF, 0xFF, 0xD8, 0xFC});
+    uint64_t executed_at_request = 0, executed_at_stop = 0;
+    run_until(
+        [&] {
+            executed_at_request = instructions_executed;
+            debugger_stop();
+        },
+        [&] {
+            executed_at_stop = instructions_executed;
+            return true;  // the first pump after the request is debugger_wait's
+        });
+    EXPECT_TRUE(break_flag);
+    EXPECT_EQ(fake.count("refresh_debug_windows"), 1) << "the debugger stop was entered";
+    EXPECT_EQ(executed_at_stop, executed_at_request) << "no instruction ran after the request";
+}
+
+TEST_F(LoopTest, TraceOpenedWhileRunningLogsTheFollowingInstructions) {
+    TempCurrentDirectory dir("loop_");
+    load_code(0x0300, {0xFF, 0xD8, 0xFD});  // NOP; BR T, 0300h
+    trace_options = TRACE_ALL;
+    run_until([] { ASSERT_TRUE(open_trace("loop.log")); }, [] { return true; });
+    close_trace();
+    std::FILE* f = std::fopen("loop.log", "r");
+    ASSERT_NE(f, nullptr);
+    int nops = 0, branches = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        nops += std::string(line).find("NOP") != std::string::npos;
+        branches += std::string(line).find("BR") != std::string::npos;
+    }
+    std::fclose(f);
+    // One line (318 cycles) of 2 + 8 cycles a pass: about 32 of each.
+    EXPECT_GE(nops, 30);
+    EXPECT_GE(branches, 30);
+}
+
+TEST_F(LoopTest, BramEnabledWhileRunningMakesStoresSelectTheBank) {
+    write_reg(MMU1, 0xFE);  // 2000h-3FFFh: bank FEh, BRAM_OTHER once BRAM is on
+    load_code(0x0300, {
+                          0x7A, 0x20, 0x09,  // MOVW rr2, #2009h (the bank register)
+                          0xC1, 0x05,        // MOV r1, #5
+                          0x39, 0x0A,        // MOV @rr2, r1
+                          0xD8, 0xFC,        // BR T, 0305h
+                      });
+    run_until(
+        [] {
+            bram_enabled = true;
+            remap_bram();
+        },
+        [] { return true; });
+    EXPECT_EQ(bram_bank, 5);
+    EXPECT_EQ(BRAM_OTHER[9], 5);
+}
+
+TEST_F(LoopTest, RomWriteMessageSwitchedOnWhileRunningStopsAtTheStore) {
+    load_code(0x0300, {
+                          0x7A, 0x40, 0x00,  // MOVW rr2, #4000h (a ROM window)
+                          0x39, 0x0A,        // MOV @rr2, r1
+                          0xD8, 0xFC,        // BR T, 0303h
+                      });
+    run_until([] { mbox_wrrom = true; }, [] { return true; });
+    ASSERT_FALSE(fake.boxes.empty());
+    EXPECT_EQ(fake.boxes[0].caption, "Debug MBOX");
+    EXPECT_NE(fake.boxes[0].text.find("Write to ROM address: 4000h"), std::string::npos) << fake.boxes[0].text;
+    EXPECT_TRUE(break_flag);
 }
 
 }  // namespace
