@@ -112,13 +112,17 @@ void emulation_loop() {
             loop_housekeeping();
             update_step_hooks();  // the messages may have set a breakpoint or opened a trace
         }
-        // A halted CPU and the debugger hooks take the full step; everything else is a
-        // fetch and a dispatch.
+        // A halted CPU and the debugger hooks take the full step.
         if (ZX_UNLIKELY(step_hooks_active)) {
             cpu_step();
             update_step_hooks();
-        } else {
-            execute_instruction();
+            continue;
         }
+        // Everything else is a fetch and a dispatch, up to the next housekeeping point or
+        // until an instruction turns a hook on (HALT, STOP and a debug message set
+        // step_hooks_active). Only housekeeping and the debugger stop set quit_requested,
+        // so it cannot change inside this run.
+        do execute_instruction();
+        while (cycle_counter < next_event && !step_hooks_active);
     }
 }
