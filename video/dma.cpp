@@ -1,8 +1,9 @@
 // The DMA blitter. Each memory is a stack of lines of 2-bit pixels, four to a byte,
 // bits 7-6 first; in VIDEO_RAM a blitter line is a picture column, so X runs down the
-// screen and Y across it. A transfer copies a w x h rectangle line by line: the source
-// line is expanded to one byte per pixel, mapped through the shade map and packed into
-// the destination line, whose pixels outside the rectangle keep their values.
+// screen and Y across it. A transfer copies a w x h rectangle line by line: each source
+// byte goes through a table that maps its four shades and gives their write mask, the
+// mapped line is shifted to the destination's pixel phase and merged into the
+// destination line, whose pixels outside the rectangle keep their values.
 //
 // Every access stays inside its region whatever the registers say: a source byte that
 // lies outside its region (mirrored reads before the first line, look-ahead past the
@@ -77,6 +78,39 @@ void fetch_bytes(const Image& img, int32_t at, int step, int count, uint8_t* out
     }
 }
 
+// A source byte's four pixels (in reverse when mirrored) through the shade map, packed
+// as a destination byte, with the write mask of those pixels: shade 0 is written only in
+// opaque mode. Rebuilt when the shade map, the mode or the direction changes, so that a
+// transfer costs a table lookup per byte.
+struct ByteMap {
+    uint8_t bits[256];
+    uint8_t mask[256];
+    uint8_t palette[4];
+    bool opaque;
+    bool valid;
+};
+
+const ByteMap& byte_map(bool reversed, bool opaque) {
+    static ByteMap maps[2];
+    ByteMap& map = maps[reversed];
+    if (map.valid && map.opaque == opaque && std::memcmp(map.palette, dma_palette, 4) == 0) return map;
+    const UnpackTable& expand = reversed ? unpack_reversed_table : unpack_table;
+    for (int v = 0; v < 256; ++v) {
+        unsigned b = 0, m = 0;
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t shade = expand[v][i];
+            b = b << 2 | dma_palette[shade];
+            m = m << 2 | ((shade != 0 || opaque) ? 3u : 0u);
+        }
+        map.bits[v] = static_cast<uint8_t>(b);
+        map.mask[v] = static_cast<uint8_t>(m);
+    }
+    std::memcpy(map.palette, dma_palette, 4);
+    map.opaque = opaque;
+    map.valid = true;
+    return map;
+}
+
 }  // namespace
 
 // Declared extern in the header, so these constants have external linkage.
@@ -128,43 +162,46 @@ void dma_transfer() {
     const Image dst = kind == 3 ? ext_ram_image() : vram_image((reg_file[DMVP] >> 1) & 1);
 
     const bool mirror_x = dmc & 0x08, mirror_y = dmc & 0x10;
-    // Write mask per unmapped source shade: transparent mode never writes shade 0.
-    const uint8_t write_bits[4] = {static_cast<uint8_t>((dmc & 0x01) ? 3 : 0), 3, 3, 3};
-    const UnpackTable& expand = mirror_x ? unpack_reversed_table : unpack_table;
+    const ByteMap& map = byte_map(mirror_x, dmc & 0x01);
     const int fetch_count = w / 4 + 2;
     // Buffer position of source pixel DMX1; position first + i holds DMX1 + i (DMX1 - i mirrored).
     const int first = mirror_x ? 3 - (x1 & 3) : (x1 & 3);
-    const int phase = x2 & 3;                      // destination pixel phase of DMX2
-    const int dst_bytes = (phase + w + 3) / 4;     // partial first byte, whole bytes, partial last
+    const int phase = x2 & 3;                   // destination pixel phase of DMX2
+    const int dst_bytes = (phase + w + 3) / 4;  // partial first byte, whole bytes, partial last
+    // Destination pixel 4b + q (q = 0-3) takes mapped-line pixel 4b + q + offset; the mapped
+    // line starts with one empty byte, so that offset is never negative.
+    const int offset = first - phase + 4;
+    const int skip = offset >> 2, shift = 2 * (offset & 3);
+    // The pixels of the first and the last destination byte that lie outside the rectangle
+    // are kept.
+    const uint8_t left_mask = static_cast<uint8_t>(0xFF >> (2 * phase));
+    const uint8_t right_mask = static_cast<uint8_t>(0xFF << (6 - 2 * ((phase + w - 1) & 3)));
 
     uint8_t raw[MAX_LINE_BYTES];
-    uint8_t pixels[MAX_LINE_PIXELS];
-    // Destination-aligned: mapped shade and write bits of destination pixel 4 * (DMX2 / 4) + k.
-    // Positions outside the rectangle keep write bits 0, so their pixels are kept.
-    uint8_t value[MAX_LINE_PIXELS] = {};
-    uint8_t put[MAX_LINE_PIXELS] = {};
+    uint8_t bits[MAX_LINE_BYTES + 2] = {}, mask[MAX_LINE_BYTES + 2] = {};
 
     int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
     int32_t dst_line = dst.origin + (kind == 3 ? (y2 & 0x7F) : y2) * dst.stride + x2 / 4;
 
     for (int line = 0; line < h; ++line) {
         fetch_bytes(src, src.origin + counter * src.stride + x1 / 4, mirror_x ? -1 : 1, fetch_count, raw);
-        for (int k = 0; k < fetch_count; ++k) std::memcpy(pixels + 4 * k, expand[raw[k]].data(), 4);
-        for (int i = 0; i < w; ++i) {
-            const uint8_t s = pixels[first + i];
-            value[phase + i] = dma_palette[s];
-            put[phase + i] = write_bits[s];
+        for (int k = 0; k < fetch_count; ++k) {
+            bits[k + 1] = map.bits[raw[k]];
+            mask[k + 1] = map.mask[raw[k]];
         }
-
         for (int b = 0; b < dst_bytes; ++b) {
             const int32_t at = dst_line + b;
             if (at < 0 || at >= dst.size) continue;
-            const uint8_t* v = value + 4 * b;
-            const uint8_t* p = put + 4 * b;
-            const uint8_t bits = static_cast<uint8_t>(v[0] << 6 | v[1] << 4 | v[2] << 2 | v[3]);
-            const uint8_t mask = static_cast<uint8_t>(p[0] << 6 | p[1] << 4 | p[2] << 2 | p[3]);
+            const int j = b + skip;
+            uint8_t v = bits[j], m = mask[j];
+            if (shift) {
+                v = static_cast<uint8_t>(v << shift | bits[j + 1] >> (8 - shift));
+                m = static_cast<uint8_t>(m << shift | mask[j + 1] >> (8 - shift));
+            }
+            if (b == 0) m &= left_mask;
+            if (b == dst_bytes - 1) m &= right_mask;
             uint8_t& d = dst.base[at];
-            d = mask == 0xFF ? bits : static_cast<uint8_t>((d & ~mask) | (bits & mask));
+            d = static_cast<uint8_t>((d & ~m) | (v & m));
         }
 
         dst_line += dst.stride;  // the destination always goes to increasing Y
