@@ -63,8 +63,17 @@ void cmp_mem_imm() {
         illegal_instruction();
         return;
     }
-    const uint16_t a = mode8_address<Hooks>(m);
-    const uint8_t n = fetch_byte();
+    // The instruction's bytes come first (the index byte of mode 10, then #n); a
+    // pre-decrement writes its pointer back only after #n is fetched.
+    uint16_t a;
+    uint8_t n;
+    if ((m >> 6) == 2) {
+        a = mode8_address<Hooks>(m);
+        n = fetch_byte();
+    } else {
+        n = fetch_byte();
+        a = mode8_address<Hooks>(m);
+    }
     const uint8_t v = mode8_read<Hooks>(m, a);
     mode8_update<Hooks>(m);
     cmp8_flags(v, n);

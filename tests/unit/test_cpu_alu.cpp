@@ -372,6 +372,16 @@ TEST_F(ByteAluTest, CompareMemoryPostIncrementWrapsAndIgnoresTheResult) {
     EXPECT_FALSE(flag(Z));
 }
 
+TEST_F(ByteAluTest, CompareMemoryPreDecrementFetchesTheImmediateBeforeLoweringThePointer) {
+    // Code in page 0 with PS0 = 00h: the immediate byte at 0002h is r2 itself.
+    reg_file[PS0] = 0x00;
+    INTERNAL_RAM[0x40] = 0x41;
+    reg_file[PS1] = 0;
+    run_one(0x0000, {0x5A, 0xC2, 0x41});  // CMP -(r2), #41h with r2 = 41h
+    EXPECT_EQ(INTERNAL_RAM[0x02], 0x40);
+    EXPECT_TRUE(flag(Z)) << "#n is 41h, fetched before r2 was lowered";
+}
+
 TEST_F(ByteAluTest, CompareMemoryWithRegisterFieldIsIllegal) {
     expect_illegal({0x5A, 0x08, 0x00}, 2);
     expect_illegal({0x5A, 0x88, 0x00, 0x00}, 2);
