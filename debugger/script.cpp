@@ -118,23 +118,24 @@ private:
         return true;
     }
 
-    // A block met in sequence is not run: skip to the line that closes it.
+    // A block met in sequence is not run: skip up to and including the next line that
+    // begins with "}" (in its first column).
     void skip_block() {
         std::string line;
         while (next_line(&line)) {
-            std::vector<std::string> words = split_words(line);
-            if (!words.empty() && words[0][0] == '}') return;
+            if (!line.empty() && line[0] == '}') return;
         }
     }
 
-    // Calls block w; a block that does not exist is passed over.
+    // Calls block w: the first line of the file that begins with "{" followed at once by w,
+    // in any case; the line may go on after w, so a call "init" also finds "{init2". A
+    // block that does not exist is passed over.
     bool call(const std::string& w) {
         std::size_t back = position_;
         position_ = 0;
         std::string line;
         while (next_line(&line)) {
-            std::vector<std::string> words = split_words(line);
-            if (!words.empty() && words[0][0] == '{' && lower(words[0].substr(1)) == w) {
+            if (!line.empty() && line[0] == '{' && lower(line.substr(1, w.size())) == w) {
                 if (calls_.size() >= SCRIPT_CALL_DEPTH) return false;
                 calls_.push_back(back);
                 return true;

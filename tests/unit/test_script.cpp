@@ -177,10 +177,22 @@ TEST_F(ScriptTest, CallsReturnToTheLineAfterTheCallAndUnknownBlocksArePassedOver
     EXPECT_EQ(order, (std::vector<uint32_t>{0x1000, 0x2000, 0x1001, 0x3000}));
 }
 
-TEST_F(ScriptTest, BlockNamesAreWholeWordsInAnyCase) {
-    ASSERT_TRUE(run("{initial\nbp 1111\n}\n{INIT extra words\nbp 2222\n}\nInit\n"));
+TEST_F(ScriptTest, ACallFindsTheFirstLineStartingWithTheBraceAndTheNameInAnyCase) {
+    ASSERT_TRUE(run("{INITial\nbp 1111\n}\n{init\nbp 2222\n}\nInit\n"));
     ASSERT_EQ(breakpoint_count, 1);
-    EXPECT_EQ(breakpoints[0].address, 0x2222u);
+    EXPECT_EQ(breakpoints[0].address, 0x1111u) << "the line may go on after the name";
+}
+
+TEST_F(ScriptTest, AnIndentedBlockIsSkippedInSequenceButNeverCalled) {
+    ASSERT_TRUE(run("  {init\nbp 1111\n}\ninit\nbp 3333\n"));
+    ASSERT_EQ(breakpoint_count, 1);
+    EXPECT_EQ(breakpoints[0].address, 0x3333u);
+}
+
+TEST_F(ScriptTest, ASkippedBlockEndsAtTheFirstLineBeginningWithTheClose) {
+    ASSERT_TRUE(run("{a\nbp 1111\n  }\nbp 2222\n}\nbp 3333\n"));
+    ASSERT_EQ(breakpoint_count, 1) << "an indented close does not end the skip";
+    EXPECT_EQ(breakpoints[0].address, 0x3333u);
 }
 
 TEST_F(ScriptTest, ACloseWithoutACallEndsTheScriptWithFalse) {
