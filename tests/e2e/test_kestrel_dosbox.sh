@@ -225,7 +225,7 @@ direct RDONLY KESTREL 'D:\RO.TXT' ERRTALK.COM
 line "ver set 2 0"
 dos DOS2 - KESTREL.COM DOS2.TXT ERRTALK.COM 5
 line "ver set 1 0"
-direct DOS1 KESTREL DOS1.TXT ERRTALK.COM 5
+dos DOS1 - KESTREL.COM DOS1.TXT ERRTALK.COM 5
 line "ver set 5 0"
 play
 
@@ -261,7 +261,7 @@ check RDONLY "existing file that cannot be opened for writing: DOS error 50h" \
 check DOS2 "DOS 2.x: banner, then message 2, exit 255, no file created" \
   err "$BANNER" out "$MSG2" rc 255 absent DOS2.TXT
 check DOS1 "DOS 1.x: \"Need DOS 2.0+\" and nothing else" \
-  out "Need DOS 2.0+" rc 0 absent DOS1.TXT
+  err "" out "Need DOS 2.0+" rc 0 absent DOS1.TXT
 
 # ---------------------------------------------------------------------------
 # Run 2: an existing target and the questions
