@@ -120,9 +120,11 @@ void emulation_loop() {
         }
         // Everything else is a fetch and a dispatch, up to the next housekeeping point or
         // until an instruction turns a hook on (HALT, STOP and a debug message set
-        // step_hooks_active). Only housekeeping and the debugger stop set quit_requested,
-        // so it cannot change inside this run.
+        // step_hooks_active). Only housekeeping and the debugger stop set quit_requested
+        // and only housekeeping moves next_event, so both hold for the whole run; after a
+        // housekeeping point that asked to quit the run is the one last step.
+        const uint16_t run_until = quit_requested ? 0 : next_event;
         do execute_instruction();
-        while (cycle_counter < next_event && !step_hooks_active);
+        while (cycle_counter < run_until && !step_hooks_active);
     }
 }

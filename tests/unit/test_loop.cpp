@@ -114,6 +114,18 @@ TEST_F(LoopTest, QuitEndsTheLoopAfterTheCurrentStep) {
     EXPECT_EQ(cycle_counter, 2);
 }
 
+TEST_F(LoopTest, QuitEndsARunningLoopAfterOneMoreInstruction) {
+    load_code(0x0300, {0xFF, 0xFF, 0xFF, 0xFF});  // NOPs, 2 cycles each
+    fake.pump_quit = true;
+    cycle_counter = 318;
+    const uint64_t before = instructions_executed;
+    emulation_loop();
+    EXPECT_EQ(fake.pump_count, 1);
+    EXPECT_EQ(instructions_executed - before, 1u);
+    EXPECT_EQ(pc, 0x0301);
+    EXPECT_EQ(cycle_counter, 2);
+}
+
 TEST_F(LoopTest, NoStepRunsWhenQuitIsAlreadyRequested) {
     quit_requested = true;
     cycle_counter = 318;
