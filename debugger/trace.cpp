@@ -33,11 +33,13 @@ bool open_trace(const char* name) {
     return true;
 }
 
-void close_trace() {
-    if (!trace_file) return;
-    std::fclose(trace_file);
+bool close_trace() {
+    if (!trace_file) return true;
+    const bool written = !std::ferror(trace_file);
+    const bool closed = std::fclose(trace_file) == 0;
     trace_file = nullptr;
     open_name.clear();
+    return written && closed;
 }
 
 const char* trace_name() { return open_name.c_str(); }

@@ -13,7 +13,8 @@ inline bool tracing(uint8_t option) { return trace_file && (trace_options & opti
 
 // Closes an open trace first; creates (or replaces) the named text file.
 bool open_trace(const char* name);
-void close_trace();
+// False when some of the log could not be written (a full disk); true with no trace open.
+bool close_trace();
 // The name of the open trace file ("" while tracing is off).
 const char* trace_name();
 // Writes text and a line feed.

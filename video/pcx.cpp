@@ -88,21 +88,22 @@ bool write_pcx(const char* name, unsigned scale, unsigned width, unsigned height
 
     std::FILE* f = std::fopen(name, "wb");
     if (!f) return false;
-    std::fwrite(header, 1, sizeof header, f);
+    bool written = std::fwrite(header, 1, sizeof header, f) == sizeof header;
 
     static uint8_t encoded[2 * PCX_BUF_SIZE];
-    for (unsigned y = 0; y < Y; ++y) {
+    for (unsigned y = 0; y < Y && written; ++y) {
         pcx_line(y, scale, width, height);
-        std::fwrite(encoded, 1, pcx_encode_line(PCX_BUF, X, encoded), f);
+        const std::size_t length = pcx_encode_line(PCX_BUF, X, encoded);
+        written = std::fwrite(encoded, 1, length, f) == length;
     }
 
     uint8_t palette[1 + 768] = {};
     palette[0] = 0x0C;
     static const uint8_t greys[4] = {0, 128, 191, 255};  // entries 1-4
     for (int e = 1; e <= 4; ++e) std::memset(palette + 1 + 3 * e, greys[e - 1], 3);
-    std::fwrite(palette, 1, sizeof palette, f);
-    std::fclose(f);
-    return true;
+    written = written && std::fwrite(palette, 1, sizeof palette, f) == sizeof palette;
+    // A full disk shows at the latest when the buffered rest is written out.
+    return std::fclose(f) == 0 && written;
 }
 
 void write_movie_frame() {

@@ -13,7 +13,7 @@ bool geometry_valid(unsigned width, unsigned height);
 bool geometry_valid();
 
 // Writes the displayed page as a PCX file; false for a scale outside 1-4, an invalid
-// geometry (no file is created then) or a file that cannot be created.
+// geometry (no file is created then) or a file that cannot be created or written whole.
 bool write_pcx(const char* name, unsigned scale, unsigned width, unsigned height);
 // The movie frame of one frame end: "M%07d.PCX" from movie_counter, which then goes up.
 void write_movie_frame();
