@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ bool write_wav(const char* name, const std::vector<uint8_t>& pcm) {
     std::vector<uint8_t> out;
     const uint32_t rate = 22050;
     out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put_le(out, static_cast<uint32_t>(36 + pcm.size()), 4);
+    put_le(out, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)), 4);
     out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
     put_le(out, 16, 4);
     put_le(out, 1, 2);     // PCM
@@ -94,10 +95,15 @@ bool write_wav(const char* name, const std::vector<uint8_t>& pcm) {
     out.insert(out.end(), {'d', 'a', 't', 'a'});
     put_le(out, static_cast<uint32_t>(pcm.size()), 4);
     out.insert(out.end(), pcm.begin(), pcm.end());
+    if (pcm.size() & 1) out.push_back(0);  // RIFF chunks are padded to an even length
     return write_file(name, out.data(), out.size());
 }
 
+// A file that can be opened for reading. A folder is none, although some systems open
+// one (and then read nothing from it).
 bool readable(const std::string& name) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) return false;
     std::FILE* f = std::fopen(name.c_str(), "r");
     if (!f) return false;
     std::fclose(f);
@@ -121,16 +127,19 @@ int run_loads() {
                 quit_requested = false;
                 break;
             case LoadStep::BINARY:
-                if (!load_binary_file(step.file.c_str(), step.address)) return fail_load("binary", step.file);
+                if (!readable(step.file) || !load_binary_file(step.file.c_str(), step.address))
+                    return fail_load("binary", step.file);
                 break;
             case LoadStep::HEX:
-                if (!load_hex_file(step.file.c_str(), step.address)) return fail_load("HEX file", step.file);
+                if (!readable(step.file) || !load_hex_file(step.file.c_str(), step.address))
+                    return fail_load("HEX file", step.file);
                 break;
             case LoadStep::STATE:
-                if (!load_state(step.file.c_str())) return fail_load("state file", step.file);
+                if (!readable(step.file) || !load_state(step.file.c_str())) return fail_load("state file", step.file);
                 break;
             case LoadStep::CONFIG:
-                if (!load_config_file(step.file.c_str())) return fail_load("configuration", step.file);
+                if (!readable(step.file) || !load_config_file(step.file.c_str()))
+                    return fail_load("configuration", step.file);
                 break;
         }
     }
@@ -176,8 +185,8 @@ int main(int argc, char** argv) {
         std::fputs(headless_usage(), stdout);
         return 0;
     }
-    headless_quiet_boxes = opts.quiet;
-    // Quiet: the machine's own notes on standard output go nowhere; errors still show.
+    // Quiet: the machine's own notes on standard output go nowhere; its message boxes,
+    // which report errors and debugger stops, still show on standard error.
     if (opts.quiet) {
 #ifdef _WIN32
         std::freopen("NUL", "w", stdout);
@@ -190,6 +199,7 @@ int main(int argc, char** argv) {
     alloc_machine_memory();
     if (quit_requested) return 2;
     machine_reset();
+    const uint16_t started_speed = speed_percent;
     if (!sound_init(speed_percent)) {
         std::fprintf(stderr, "zentrix-headless: the sound generator could not start\n");
         return 2;
@@ -198,6 +208,12 @@ int main(int argc, char** argv) {
 
     int status = run_loads();
     if (status) return status;
+    // A configuration file may have chosen another speed: the sound generator starts
+    // again with it, as it does when the speed is changed from the menu.
+    if (speed_percent != started_speed && !sound_init(speed_percent)) {
+        std::fprintf(stderr, "zentrix-headless: the sound generator could not start\n");
+        return 2;
+    }
     if (opts.until_pc_set) add_breakpoint(opts.until_pc, 0x01, 0xFFFF, false);
     if (!opts.trace.empty()) {
         if (!open_trace(opts.trace.c_str())) {
@@ -222,8 +238,12 @@ int main(int argc, char** argv) {
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t instructions = instructions_executed - instructions_before;
 
-    close_trace();
-    bool outputs_ok = write_outputs();
+    bool outputs_ok = true;
+    if (!close_trace()) {
+        std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", opts.trace.c_str());
+        outputs_ok = false;
+    }
+    outputs_ok = write_outputs() && outputs_ok;
 
     if (opts.bench) {
         double fps = seconds > 0 ? frames_done / seconds : 0;

@@ -105,8 +105,10 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
     bool trace_options_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        // An option's value is the next argument; an empty one, or another option in its
+        // place, is a missing value (a file whose name starts with "--" is given as ./--name).
         auto value = [&](std::string* out) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0' || std::strncmp(argv[i + 1], "--", 2) == 0) {
                 *error = arg + " needs a value";
                 return false;
             }

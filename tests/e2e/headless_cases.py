@@ -259,6 +259,57 @@ def a_file_that_cannot_be_loaded_exits_with_2_and_is_named(tmp):
 
 
 @case
+def a_missing_option_value_is_a_usage_error(tmp):
+    for args in (["--pcx", "--quiet"], ["--save-state", "--frames", "3"], ["--trace", ""]):
+        r = run(args, tmp)
+        assert r.returncode == 1 and "needs a value" in r.stderr, (args, r.returncode, r.stderr)
+    assert not os.path.exists(os.path.join(tmp, "--quiet"))
+
+
+@case
+def a_folder_is_not_a_file_that_can_be_loaded(tmp):
+    os.mkdir(os.path.join(tmp, "folder.cmc"))
+    for args in (["folder.cmc"], ["--bin", "folder.cmc,1000"], ["--hex", "folder.cmc"],
+                 ["--state", "folder.cmc"], ["--config", "folder.cmc"]):
+        r = run(args, tmp)
+        assert r.returncode == 2 and "folder.cmc" in r.stderr, (args, r.returncode, r.stderr)
+
+
+@case
+def outputs_that_cannot_be_written_exit_with_2(tmp):
+    cmc = os.path.join(FIXTURES, "bench.cmc")
+    for args in (["--pcx", "/dev/full"], ["--trace", "/dev/full"], ["--wav", "/dev/full"],
+                 ["--dump-vram", "/dev/full"]):
+        r = run([cmc, "--frames", "2"] + args, tmp)
+        assert r.returncode == 2 and "/dev/full" in r.stderr, (args, r.returncode, r.stderr)
+
+
+@case
+def a_configuration_file_sets_the_speed(tmp):
+    write(tmp, "count.bin", LCDC_COUNTER)
+    write(tmp, "slow.ini", b"Speed=50\n")
+    r = run(["--bin", "count.bin,1000", "--config", "slow.ini", "--frames", "3", "--wav", "slow.wav"], tmp)
+    assert r.returncode == 0, r.stderr
+    with wave.open(os.path.join(tmp, "slow.wav")) as w:
+        assert w.getnframes() == 3 * 735, w.getnframes()
+    # One frame at full speed is an odd number of samples: the data chunk is padded.
+    r = run(["--bin", "count.bin,1000", "--frames", "1", "--wav", "odd.wav"], tmp)
+    assert r.returncode == 0, r.stderr
+    with open(os.path.join(tmp, "odd.wav"), "rb") as f:
+        data = f.read()
+    assert struct.unpack("<I", data[40:44])[0] == 367 and len(data) == 44 + 368, len(data)
+    assert struct.unpack("<I", data[4:8])[0] == len(data) - 8
+
+
+@case
+def quiet_still_shows_the_machine_s_error_messages(tmp):
+    write(tmp, "bad.cmc", b"watch r:200\n")
+    r = run(["bad.cmc", "--frames", "1", "--quiet"], tmp)
+    assert r.returncode == 0 and r.stdout == "", (r.returncode, r.stdout)
+    assert "[Error] Reg file must be 0 to 127" in r.stderr, r.stderr
+
+
+@case
 def touch_requests_the_pio_interrupt(tmp):
     # P3C bit 7 enables the touch request; IE1 bit 2 enables PIO; the handler counts.
     code = (mov_reg_imm(0x23, 0x80) + mov_port_imm(0x11, 0x04) + EI + LOOP_HERE)
