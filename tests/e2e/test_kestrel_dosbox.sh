@@ -12,6 +12,8 @@
 #   ERRTALK [code] [words]               writes "ERRTALK stderr [tail]" to
 #                                        handle 2, "ERRTALK stdout" to handle 1
 #                                        and exits with code
+#   LAUNCH tailfile program              runs program with the first 128 bytes
+#                                        of tailfile as its raw command tail
 # KEEP_E2E=1 keeps the DOSBox folders for a look after a failure.
 set -u
 
@@ -32,7 +34,7 @@ finish() {
 
 missing=
 command -v dosbox >/dev/null 2>&1 || missing="dosbox not installed"
-for p in KESTREL KEYRUN ERRTALK; do
+for p in KESTREL KEYRUN ERRTALK LAUNCH; do
   [ -f "$dos_bin/$p.COM" ] || missing="${missing:+$missing; }$dos_bin/$p.COM not built"
 done
 if [ -n "$missing" ]; then
@@ -56,7 +58,7 @@ run_note=
 begin_run() {  # name
   run_dir=$work/$1
   mkdir -p "$run_dir"
-  cp "$dos_bin"/KESTREL.COM "$dos_bin"/KEYRUN.COM "$dos_bin"/ERRTALK.COM "$run_dir"/
+  cp "$dos_bin"/KESTREL.COM "$dos_bin"/KEYRUN.COM "$dos_bin"/ERRTALK.COM "$dos_bin"/LAUNCH.COM "$run_dir"/
   # RC.BAT tag: appends "tag=errorlevel" to RC.TXT
   {
     for n in $(seq 0 254); do
@@ -222,6 +224,10 @@ direct NOEXT KESTREL NOEXT.TXT ERRTALK
 direct NODIR KESTREL 'NODIR\NODIR.TXT' ERRTALK.COM
 mkdir "$run_dir/CD" && cp "$fixtures/OLD.TXT" "$run_dir/CD/RO.TXT"
 direct RDONLY KESTREL 'D:\RO.TXT' ERRTALK.COM
+# A length byte of FFh with no carriage return: only the 127 bytes of the tail
+# count, the last of them ending the third word.
+{ printf '\377 CAP.TXT ERRTALK.COM'; printf '%*s' 106 ''; printf '4'; } > "$run_dir/CAP.TL"
+direct CAP LAUNCH CAP.TL KESTREL.COM
 line "ver set 2 0"
 dos DOS2 - KESTREL.COM DOS2.TXT ERRTALK.COM 5
 line "ver set 1 0"
@@ -258,6 +264,8 @@ check NODIR "target that cannot be created: message 4 with DOS error 03h" \
   out "$(fatal_text 'Unable to create redirection file.' 03)" rc 255
 check RDONLY "existing file that cannot be opened for writing: DOS error 50h" \
   out "$(fatal_text 'Unable to create redirection file.' 50)" rc 255
+check CAP "a length byte above 127 reads the 127 bytes of the tail and no more" \
+  out "$CHILD_OUT" file CAP.TXT "${TALK}[ 4]$EOL" rc 4
 check DOS2 "DOS 2.x: banner, then message 2, exit 255, no file created" \
   err "$BANNER" out "$MSG2" rc 255 absent DOS2.TXT
 check DOS1 "DOS 1.x: \"Need DOS 2.0+\" and nothing else" \
