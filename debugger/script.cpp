@@ -84,11 +84,23 @@ std::string full_path_of(const char* name) {
 class Script {
 public:
     Script(std::string content, std::string directory)
-        : content_(std::move(content)), directory_(std::move(directory)) {}
+        : content_(std::move(content)), directory_(std::move(directory)) {
+        // The lines that can start a called block, found once: a call then looks among
+        // them instead of reading the whole file again.
+        std::string line;
+        while (next_line(&line))
+            if (!line.empty() && line[0] == '{') block_lines_.push_back({lower(line.substr(1)), position_});
+        position_ = 0;
+    }
 
     bool run() {
         std::string line;
         while (next_line(&line)) {
+            if (++lines_run_ > SCRIPT_RUN_LIMIT) {
+                std::printf("Script stopped after %zu lines: blocks that call without end?\n", SCRIPT_RUN_LIMIT);
+                std::fflush(stdout);
+                return false;
+            }
             std::vector<std::string> words = split_words(line);
             if (words.empty()) continue;  // empty line or comment
             if (words[0][0] == '{') {
@@ -131,17 +143,13 @@ private:
     // in any case; the line may go on after w, so a call "init" also finds "{init2". A
     // block that does not exist is passed over.
     bool call(const std::string& w) {
-        std::size_t back = position_;
-        position_ = 0;
-        std::string line;
-        while (next_line(&line)) {
-            if (!line.empty() && line[0] == '{' && lower(line.substr(1, w.size())) == w) {
-                if (calls_.size() >= SCRIPT_CALL_DEPTH) return false;
-                calls_.push_back(back);
-                return true;
-            }
+        for (const BlockLine& block : block_lines_) {
+            if (block.name.compare(0, w.size(), w) != 0) continue;
+            if (calls_.size() >= SCRIPT_CALL_DEPTH) return false;
+            calls_.push_back(position_);
+            position_ = block.after;
+            return true;
         }
-        position_ = back;
         return true;
     }
 
@@ -231,10 +239,19 @@ private:
         }
     }
 
+    // A line beginning with "{": what follows the brace, lower-cased, and the position
+    // after the line.
+    struct BlockLine {
+        std::string name;
+        std::size_t after;
+    };
+
     std::string content_;
     std::string directory_;
     std::size_t position_ = 0;
     std::vector<std::size_t> calls_;
+    std::vector<BlockLine> block_lines_;
+    std::size_t lines_run_ = 0;
 };
 
 }  // namespace

@@ -208,6 +208,18 @@ std::string call_chain(int n) {
     return s;
 }
 
+TEST_F(ScriptTest, BlocksThatCallWithoutEndAreStoppedAfterTheRunLimit) {
+    // Nineteen blocks each calling the next four times: 4^19 calls, never more than 20 pending.
+    std::string s = "b1\nbp 9999\n";
+    for (int i = 1; i < 20; ++i) {
+        const std::string next = "b" + std::to_string(i + 1) + "\n";
+        s += "{b" + std::to_string(i) + "\n" + next + next + next + next + "}\n";
+    }
+    s += "{b20\n}\n";
+    EXPECT_FALSE(run(s));
+    EXPECT_EQ(breakpoint_count, 0) << "the script ended inside the call tree";
+}
+
 TEST_F(ScriptTest, TwentyPendingCallsAreTheLimit) {
     ASSERT_TRUE(run(call_chain(20)));
     ASSERT_EQ(breakpoint_count, 1);
