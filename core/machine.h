@@ -28,6 +28,9 @@ extern uint8_t* VIDEO_RAM;
 extern uint8_t* DUMMY_MEM;
 extern uint8_t* SYMBOL_MEM;
 extern uint32_t symbol_capacity;  // N records in SYMBOL_MEM ("NoOfSymbols")
+// Symbols are keyed by 21-bit physical address, so a larger table holds nothing more;
+// a configured count above this is taken as this (40 MB instead of gigabytes).
+constexpr uint32_t SYMBOL_CAPACITY_MAX = 0x200000;
 
 // reg_file is REG_FILE: the 128 I/O registers 00h-7Fh.
 extern uint8_t* reg_file;

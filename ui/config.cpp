@@ -127,6 +127,7 @@ void apply_setting(const Setting& s, const std::string& value) {
         case SYMBOL_COUNT:
             wanted_symbols = decimal(value);
             if (wanted_symbols == 0) wanted_symbols = 1;
+            if (wanted_symbols > SYMBOL_CAPACITY_MAX) wanted_symbols = SYMBOL_CAPACITY_MAX;
             break;
     }
 }

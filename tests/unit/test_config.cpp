@@ -208,6 +208,8 @@ TEST_F(ConfigTest, SymbolCountResizesTheTable) {
     load("NoOfSymbols=500\n");
     EXPECT_EQ(symbol_capacity, 500u);
     SYMBOL_MEM[500 * SYMBOL_RECORD_SIZE - 1] = 1;  // the table holds all 500 records
+    load("NoOfSymbols=100000000\n");  // 2 GB asked: one record per physical address is the most
+    EXPECT_EQ(symbol_capacity, SYMBOL_CAPACITY_MAX);
 }
 
 TEST_F(ConfigTest, OverlongLineIsOneLine) {
