@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/machine.h"
 #include "core/startup.h"
@@ -35,15 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start_machine();
     static const std::string path = fuzz_path("fuzz.zxs");
     if (size == 0) return 0;
-    // First byte: which magic to put in front (the rest of the input follows it) and
-    // whether BRAM is on before the load.
+    // First byte: which magic to put in front (the rest of the input follows it), whether
+    // BRAM is on before the load, and whether the input is padded with zeros to the full
+    // size of its version: short inputs then reach the register replay and the BRAM part
+    // instead of being refused for their length.
     const uint8_t mode = data[0];
     const char* magic = (mode & 3) == 1 ? STATE_MAGIC_V00 : (mode & 3) == 2 ? STATE_MAGIC_V01 : nullptr;
     fake_host_reset();
     machine_reset();
     bram_enabled = (mode & 4) != 0;
     bram_bank = static_cast<uint8_t>(mode >> 4);
-    if (!fuzz_write(path, data + 1, size - 1, magic, magic ? STATE_MAGIC_SIZE : 0)) return 0;
+    std::vector<uint8_t> body(data + 1, data + size);
+    if ((mode & 8) && magic) {
+        const std::size_t full = ((mode & 3) == 1 ? STATE_V00_SIZE : STATE_V01_SIZE) - STATE_MAGIC_SIZE;
+        if (body.size() < full) body.resize(full, 0);
+    }
+    if (!fuzz_write(path, body.data(), body.size(), magic, magic ? STATE_MAGIC_SIZE : 0)) return 0;
 
     load_state(path.c_str());
     std::remove(path.c_str());

@@ -59,9 +59,8 @@ Image rom_image(unsigned b) {
     return {EXTERNAL_ROM, static_cast<int32_t>(EXTERNAL_ROM_SIZE), static_cast<int32_t>(b) * 16384, 64, 256};
 }
 
-// A line holds at most 256 pixels; its expansion reads w / 4 + 2 bytes.
+// A line holds at most 256 pixels; a transfer line reads w / 4 + 2 source bytes.
 constexpr int MAX_LINE_BYTES = 256 / 4 + 2;
-constexpr int MAX_LINE_PIXELS = 4 * MAX_LINE_BYTES;
 
 // Reads count bytes going up (step 1) or down (step -1) from region offset at; a byte
 // outside the region reads as 00h.
