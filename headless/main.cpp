@@ -21,6 +21,7 @@
 #include "debugger/trace.h"
 #include "headless/host_headless.h"
 #include "headless/options.h"
+#include "headless/wav_file.h"
 #include "sound/sound.h"
 #include "ui/config.h"
 #include "ui/input.h"
@@ -34,7 +35,8 @@ HeadlessOptions opts;
 uint32_t frames_done = 0;
 bool stopped_in_debugger = false;
 uint16_t stop_pc = 0;
-std::vector<uint8_t> samples;
+std::vector<uint8_t> samples;  // the sound device's samples since the last frame end
+WavFile wav;
 
 // Button and touch events at frame boundaries: a press is held from the start of
 // frame `from` to the end of frame `to` (frames count from 0).
@@ -54,7 +56,14 @@ void apply_inputs_after_frame(uint32_t frame) {
     }
 }
 
+// The sound so far goes to the WAV file at every frame end.
+void flush_sound() {
+    wav.append(samples.data(), samples.size());
+    samples.clear();
+}
+
 void on_frame() {
+    flush_sound();
     apply_inputs_after_frame(frames_done);
     ++frames_done;
     if (frames_done >= opts.frames) quit_requested = true;
@@ -72,31 +81,6 @@ bool write_file(const char* name, const uint8_t* data, std::size_t length) {
     if (!f) return false;
     bool ok = std::fwrite(data, 1, length, f) == length;
     return std::fclose(f) == 0 && ok;
-}
-
-void put_le(std::vector<uint8_t>& out, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-// 8-bit unsigned mono PCM at the output rate.
-bool write_wav(const char* name, const std::vector<uint8_t>& pcm) {
-    std::vector<uint8_t> out;
-    const uint32_t rate = 22050;
-    out.insert(out.end(), {'R', 'I', 'F', 'F'});
-    put_le(out, static_cast<uint32_t>(36 + pcm.size() + (pcm.size() & 1)), 4);
-    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-    put_le(out, 16, 4);
-    put_le(out, 1, 2);     // PCM
-    put_le(out, 1, 2);     // mono
-    put_le(out, rate, 4);  // samples per second
-    put_le(out, rate, 4);  // bytes per second
-    put_le(out, 1, 2);     // block alignment
-    put_le(out, 8, 2);     // bits per sample
-    out.insert(out.end(), {'d', 'a', 't', 'a'});
-    put_le(out, static_cast<uint32_t>(pcm.size()), 4);
-    out.insert(out.end(), pcm.begin(), pcm.end());
-    if (pcm.size() & 1) out.push_back(0);  // RIFF chunks are padded to an even length
-    return write_file(name, out.data(), out.size());
 }
 
 // A file that can be opened for reading. A folder is none, although some systems open
@@ -166,9 +150,12 @@ bool write_outputs() {
         std::fprintf(stderr, "zentrix-headless: cannot write \"%s\"\n", opts.dump_vram.c_str());
         ok = false;
     }
-    if (!opts.wav.empty() && !write_wav(opts.wav.c_str(), samples)) {
-        std::fprintf(stderr, "zentrix-headless: cannot write \"%s\"\n", opts.wav.c_str());
-        ok = false;
+    if (!opts.wav.empty()) {
+        flush_sound();
+        if (!wav.close()) {
+            std::fprintf(stderr, "zentrix-headless: cannot write \"%s\"\n", opts.wav.c_str());
+            ok = false;
+        }
     }
     return ok;
 }
@@ -222,7 +209,13 @@ int main(int argc, char** argv) {
         }
         trace_options = opts.trace_options;
     }
-    if (!opts.wav.empty()) headless_sound_capture = &samples;
+    if (!opts.wav.empty()) {
+        if (!wav.open(opts.wav.c_str())) {
+            std::fprintf(stderr, "zentrix-headless: cannot create \"%s\"\n", opts.wav.c_str());
+            return 2;
+        }
+        headless_sound_capture = &samples;
+    }
     headless_on_frame = on_frame;
     headless_on_stop = on_stop;
 

@@ -1,0 +1,63 @@
+#include "headless/wav_file.h"
+
+namespace {
+
+constexpr uint32_t RATE = 22050;
+constexpr uint32_t HEADER_BYTES = 44;
+// The RIFF size (the file less 8 bytes) is 32 bits; the pad byte may follow the data.
+constexpr uint32_t MAX_DATA_BYTES = 0xFFFFFFFFu - (HEADER_BYTES - 8) - 1;
+
+void put_le(uint8_t* out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void header(uint8_t* h, uint32_t data_bytes, uint32_t riff_bytes) {
+    const uint8_t fixed[HEADER_BYTES] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                         16, 0, 0, 0, 1, 0, 1, 0,  // PCM, mono
+                                         0, 0, 0, 0, 0, 0, 0, 0,   // rate, bytes per second
+                                         1, 0, 8, 0,               // block alignment, bits per sample
+                                         'd', 'a', 't', 'a', 0, 0, 0, 0};
+    for (uint32_t i = 0; i < HEADER_BYTES; ++i) h[i] = fixed[i];
+    put_le(h + 4, riff_bytes, 4);
+    put_le(h + 24, RATE, 4);
+    put_le(h + 28, RATE, 4);
+    put_le(h + 40, data_bytes, 4);
+}
+
+}  // namespace
+
+WavFile::~WavFile() {
+    if (file_) std::fclose(file_);
+}
+
+bool WavFile::open(const char* name) {
+    file_ = std::fopen(name, "wb");
+    if (!file_) return false;
+    uint8_t h[HEADER_BYTES];
+    header(h, 0, HEADER_BYTES - 8);
+    ok_ = std::fwrite(h, 1, HEADER_BYTES, file_) == HEADER_BYTES;
+    data_bytes_ = 0;
+    return ok_;
+}
+
+void WavFile::append(const uint8_t* samples, std::size_t count) {
+    if (!file_ || !ok_ || count == 0) return;
+    if (count > MAX_DATA_BYTES - data_bytes_) {
+        ok_ = false;  // the format cannot say how long the sound is
+        return;
+    }
+    ok_ = std::fwrite(samples, 1, count, file_) == count;
+    data_bytes_ += static_cast<uint32_t>(count);
+}
+
+bool WavFile::close() {
+    if (!file_) return false;
+    const bool odd = data_bytes_ & 1;
+    if (ok_ && odd) ok_ = std::fputc(0, file_) != EOF;  // RIFF chunks are padded to an even length
+    uint8_t h[HEADER_BYTES];
+    header(h, data_bytes_, HEADER_BYTES - 8 + data_bytes_ + (odd ? 1 : 0));
+    if (ok_) ok_ = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, HEADER_BYTES, file_) == HEADER_BYTES;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    return ok_ && closed;
+}
