@@ -182,25 +182,38 @@ void dma_transfer() {
     int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
     int32_t dst_line = dst.origin + (kind == 3 ? (y2 & 0x7F) : y2) * dst.stride + x2 / 4;
 
+    // Destination byte b of the line: the mapped pixels shifted to the destination's phase,
+    // merged under their write mask (narrowed at the rectangle's two ends).
+    auto merge = [&](uint8_t& d, int b, uint8_t edge) {
+        const int j = b + skip;
+        unsigned v = bits[j], m = mask[j];
+        if (shift) {
+            v = (v << shift | bits[j + 1] >> (8 - shift)) & 0xFFu;
+            m = (m << shift | mask[j + 1] >> (8 - shift)) & 0xFFu;
+        }
+        m &= edge;
+        d = static_cast<uint8_t>((d & ~m) | (v & m));
+    };
+    const uint8_t first_edge = dst_bytes == 1 ? (left_mask & right_mask) : left_mask;
+
     for (int line = 0; line < h; ++line) {
         fetch_bytes(src, src.origin + counter * src.stride + x1 / 4, mirror_x ? -1 : 1, fetch_count, raw);
         for (int k = 0; k < fetch_count; ++k) {
             bits[k + 1] = map.bits[raw[k]];
             mask[k + 1] = map.mask[raw[k]];
         }
-        for (int b = 0; b < dst_bytes; ++b) {
-            const int32_t at = dst_line + b;
-            if (at < 0 || at >= dst.size) continue;
-            const int j = b + skip;
-            uint8_t v = bits[j], m = mask[j];
-            if (shift) {
-                v = static_cast<uint8_t>(v << shift | bits[j + 1] >> (8 - shift));
-                m = static_cast<uint8_t>(m << shift | mask[j + 1] >> (8 - shift));
+        if (dst_line >= 0 && dst_line + dst_bytes <= dst.size) {
+            uint8_t* const d = dst.base + dst_line;
+            merge(d[0], 0, first_edge);
+            for (int b = 1; b < dst_bytes - 1; ++b) merge(d[b], b, 0xFF);
+            if (dst_bytes > 1) merge(d[dst_bytes - 1], dst_bytes - 1, right_mask);
+        } else {
+            // A line that reaches past its region: only its bytes inside are written.
+            for (int b = 0; b < dst_bytes; ++b) {
+                const int32_t at = dst_line + b;
+                if (at < 0 || at >= dst.size) continue;
+                merge(dst.base[at], b, b == 0 ? first_edge : b == dst_bytes - 1 ? right_mask : 0xFF);
             }
-            if (b == 0) m &= left_mask;
-            if (b == dst_bytes - 1) m &= right_mask;
-            uint8_t& d = dst.base[at];
-            d = static_cast<uint8_t>((d & ~m) | (v & m));
         }
 
         dst_line += dst.stride;  // the destination always goes to increasing Y
