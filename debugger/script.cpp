@@ -97,7 +97,8 @@ public:
         std::string line;
         while (next_line(&line)) {
             if (++lines_run_ > SCRIPT_RUN_LIMIT) {
-                std::printf("Script stopped after %zu lines: blocks that call without end?\n", SCRIPT_RUN_LIMIT);
+                std::printf("Script stopped after %u lines: blocks that call without end?\n",
+                            static_cast<unsigned>(SCRIPT_RUN_LIMIT));
                 std::fflush(stdout);
                 return false;
             }
