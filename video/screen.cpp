@@ -68,20 +68,24 @@ inline void store(uint8_t* p, uint32_t colour) {
     }
 }
 
-// One loop for every format: each source byte gives four rows of one column through
-// the format's 4-entry colour table, the source read straight through all columns.
+// One loop for every format: each source byte gives four rows of one column, the source
+// read straight through all columns. The four surface values of every byte value come
+// from a table made from the format's four shade colours at each call (1,024 entries
+// against the 10,000 bytes of a full page), so a byte costs one lookup and four stores.
 template <int Size, uint8_t Format>
 void convert(const uint8_t* source, unsigned column_bytes, unsigned columns, uint8_t* pixels, int32_t pitch) {
     const uint32_t* colours = shade_colours[Format];
-    const uint32_t c[4] = {colours[0], colours[1], colours[2], colours[3]};
+    uint32_t rows[256][4];
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned k = 0; k < 4; ++k) rows[v][k] = colours[(v >> (6 - 2 * k)) & 3];
     for (unsigned x = 0; x < columns; ++x) {
         uint8_t* p = pixels + x * Size;
         for (unsigned i = 0; i < column_bytes; ++i) {
-            const uint8_t b = *source++;
-            store<Size>(p, c[b >> 6]);
-            store<Size>(p + pitch, c[(b >> 4) & 3]);
-            store<Size>(p + 2 * pitch, c[(b >> 2) & 3]);
-            store<Size>(p + 3 * pitch, c[b & 3]);
+            const uint32_t* r = rows[*source++];
+            store<Size>(p, r[0]);
+            store<Size>(p + pitch, r[1]);
+            store<Size>(p + 2 * pitch, r[2]);
+            store<Size>(p + 3 * pitch, r[3]);
             p += 4 * pitch;
         }
     }
