@@ -62,21 +62,6 @@ Image rom_image(unsigned b) {
 // A line holds at most 256 pixels; a transfer line reads w / 4 + 2 source bytes.
 constexpr int MAX_LINE_BYTES = 256 / 4 + 2;
 
-// Reads count bytes going up (step 1) or down (step -1) from region offset at; a byte
-// outside the region reads as 00h.
-void fetch_bytes(const Image& img, int32_t at, int step, int count, uint8_t* out) {
-    const int32_t low = step > 0 ? at : at - (count - 1);
-    const int32_t high = step > 0 ? at + (count - 1) : at;
-    if (low >= 0 && high < img.size) {
-        for (int k = 0; k < count; ++k) out[k] = img.base[at + k * step];
-        return;
-    }
-    for (int k = 0; k < count; ++k) {
-        const int32_t a = at + k * step;
-        out[k] = (a >= 0 && a < img.size) ? img.base[a] : 0;
-    }
-}
-
 // A source byte's four pixels (in reverse when mirrored) through the shade map, packed
 // as a destination byte, with the write mask of those pixels: shade 0 is written only in
 // opaque mode. Rebuilt when the shade map, the mode or the direction changes, so that a
@@ -108,6 +93,28 @@ const ByteMap& byte_map(bool reversed, bool opaque) {
     map.opaque = opaque;
     map.valid = true;
     return map;
+}
+
+// Maps count source bytes, going up (step 1) or down (step -1) from region offset at,
+// into bits and mask; a byte outside the region reads as 00h.
+void map_line(const Image& img, int32_t at, int step, int count, const ByteMap& map, uint8_t* bits,
+              uint8_t* mask) {
+    const int32_t low = step > 0 ? at : at - (count - 1);
+    const int32_t high = step > 0 ? at + (count - 1) : at;
+    if (low >= 0 && high < img.size) {
+        const uint8_t* p = img.base + at;
+        for (int k = 0; k < count; ++k, p += step) {
+            bits[k] = map.bits[*p];
+            mask[k] = map.mask[*p];
+        }
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int32_t a = at + k * step;
+        const uint8_t v = (a >= 0 && a < img.size) ? img.base[a] : 0;
+        bits[k] = map.bits[v];
+        mask[k] = map.mask[v];
+    }
 }
 
 }  // namespace
@@ -176,7 +183,6 @@ void dma_transfer() {
     const uint8_t left_mask = static_cast<uint8_t>(0xFF >> (2 * phase));
     const uint8_t right_mask = static_cast<uint8_t>(0xFF << (6 - 2 * ((phase + w - 1) & 3)));
 
-    uint8_t raw[MAX_LINE_BYTES];
     uint8_t bits[MAX_LINE_BYTES + 2] = {}, mask[MAX_LINE_BYTES + 2] = {};
 
     int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
@@ -197,11 +203,8 @@ void dma_transfer() {
     const uint8_t first_edge = dst_bytes == 1 ? (left_mask & right_mask) : left_mask;
 
     for (int line = 0; line < h; ++line) {
-        fetch_bytes(src, src.origin + counter * src.stride + x1 / 4, mirror_x ? -1 : 1, fetch_count, raw);
-        for (int k = 0; k < fetch_count; ++k) {
-            bits[k + 1] = map.bits[raw[k]];
-            mask[k + 1] = map.mask[raw[k]];
-        }
+        map_line(src, src.origin + counter * src.stride + x1 / 4, mirror_x ? -1 : 1, fetch_count, map, bits + 1,
+                 mask + 1);
         if (dst_line >= 0 && dst_line + dst_bytes <= dst.size) {
             uint8_t* const d = dst.base + dst_line;
             merge(d[0], 0, first_edge);
