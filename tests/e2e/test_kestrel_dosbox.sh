@@ -14,6 +14,7 @@
 #                                        and exits with code
 #   LAUNCH tailfile program              runs program with the first 128 bytes
 #                                        of tailfile as its raw command tail
+#   HCLOSE n                             closes handle n of its parent
 # KEEP_E2E=1 keeps the DOSBox folders for a look after a failure.
 set -u
 
@@ -34,7 +35,7 @@ finish() {
 
 missing=
 command -v dosbox >/dev/null 2>&1 || missing="dosbox not installed"
-for p in KESTREL KEYRUN ERRTALK LAUNCH; do
+for p in KESTREL KEYRUN ERRTALK LAUNCH HCLOSE; do
   [ -f "$dos_bin/$p.COM" ] || missing="${missing:+$missing; }$dos_bin/$p.COM not built"
 done
 if [ -n "$missing" ]; then
@@ -58,7 +59,7 @@ run_note=
 begin_run() {  # name
   run_dir=$work/$1
   mkdir -p "$run_dir"
-  cp "$dos_bin"/KESTREL.COM "$dos_bin"/KEYRUN.COM "$dos_bin"/ERRTALK.COM "$dos_bin"/LAUNCH.COM "$run_dir"/
+  cp "$dos_bin"/KESTREL.COM "$dos_bin"/KEYRUN.COM "$dos_bin"/ERRTALK.COM "$dos_bin"/LAUNCH.COM "$dos_bin"/HCLOSE.COM "$run_dir"/
   # RC.BAT tag: appends "tag=errorlevel" to RC.TXT
   {
     for n in $(seq 0 254); do
@@ -228,6 +229,10 @@ direct RDONLY KESTREL 'D:\RO.TXT' ERRTALK.COM
 # count, the last of them ending the third word.
 { printf '\377 CAP.TXT ERRTALK.COM'; printf '%*s' 106 ''; printf '4'; } > "$run_dir/CAP.TL"
 direct CAP LAUNCH CAP.TL KESTREL.COM
+# The child closes KESTREL's handles behind its back: 5 is the saved standard
+# error, 6 the target.
+direct ERR7 KESTREL ERR7.TXT HCLOSE.COM 5
+direct ERR8 KESTREL ERR8.TXT HCLOSE.COM 6
 line "ver set 2 0"
 dos DOS2 - KESTREL.COM DOS2.TXT ERRTALK.COM 5
 line "ver set 1 0"
@@ -266,6 +271,10 @@ check RDONLY "existing file that cannot be opened for writing: DOS error 50h" \
   out "$(fatal_text 'Unable to create redirection file.' 50)" rc 255
 check CAP "a length byte above 127 reads the 127 bytes of the tail and no more" \
   out "$CHILD_OUT" file CAP.TXT "${TALK}[ 4]$EOL" rc 4
+check ERR7 "standard error that cannot be put back: message 7 with DOS error 06h" \
+  out "$(fatal_text 'Unable to restore STDERR.' 06)" rc 255
+check ERR8 "a target that cannot be closed: message 8 with DOS error 06h" \
+  out "$(fatal_text 'Unable to close redirection file.' 06)" rc 255
 check DOS2 "DOS 2.x: banner, then message 2, exit 255, no file created" \
   err "$BANNER" out "$MSG2" rc 255 absent DOS2.TXT
 check DOS1 "DOS 1.x: \"Need DOS 2.0+\" and nothing else" \
