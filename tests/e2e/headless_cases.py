@@ -104,6 +104,14 @@ def dma_picture_program():
     return image(code), bytes(rom)
 
 
+def run_picture_program(tmp, args):
+    """Writes the picture program and its ROM bank and runs them with args."""
+    code, rom = dma_picture_program()
+    write(tmp, "pic.bin", code)
+    write(tmp, "pic.rom", rom)
+    return run(["--bin", "pic.bin,1000", "--bin", "pic.rom,8000"] + args, tmp)
+
+
 @case
 def lcdc_interrupts_are_counted_for_ten_frames(tmp):
     prog = write(tmp, "count.bin", LCDC_COUNTER)
@@ -119,11 +127,7 @@ def lcdc_interrupts_are_counted_for_ten_frames(tmp):
 
 @case
 def a_dma_picture_is_written_as_pcx_and_raw_video_memory(tmp):
-    code, rom = dma_picture_program()
-    write(tmp, "pic.bin", code)
-    write(tmp, "pic.rom", rom)
-    r = run(["--bin", "pic.bin,1000", "--bin", "pic.rom,8000", "--frames", "2",
-             "--pcx", "pic.pcx", "--dump-vram", "vram.bin"], tmp)
+    r = run_picture_program(tmp, ["--frames", "2", "--pcx", "pic.pcx", "--dump-vram", "vram.bin"])
     assert r.returncode == 0, r.stderr
     vram = open(os.path.join(tmp, "vram.bin"), "rb").read()
     assert len(vram) == 16384
@@ -141,11 +145,7 @@ def a_dma_picture_is_written_as_pcx_and_raw_video_memory(tmp):
 
 @case
 def scale_four_enlarges_every_pixel(tmp):
-    code, rom = dma_picture_program()
-    write(tmp, "pic.bin", code)
-    write(tmp, "pic.rom", rom)
-    r = run(["--bin", "pic.bin,1000", "--bin", "pic.rom,8000", "--frames", "2",
-             "--pcx", "big.pcx", "--scale", "4", "--quiet"], tmp)
+    r = run_picture_program(tmp, ["--frames", "2", "--pcx", "big.pcx", "--scale", "4", "--quiet"])
     assert r.returncode == 0 and r.stdout == "", (r.returncode, r.stdout)
     pcx = Image.open(os.path.join(tmp, "big.pcx")).convert("L")
     assert pcx.size == (640, 640)
@@ -205,11 +205,7 @@ def the_trace_shows_instructions_interrupts_and_dma(tmp):
     lines = open(os.path.join(tmp, "run.log")).read().splitlines()
     assert lines[0].startswith("1020h : C8h 01h XXX XXX MOV "), lines[:3]
     assert "INT: LCDC [100Eh]=1040h " in lines, [l for l in lines if l.startswith("INT")][:3]
-    code, rom = dma_picture_program()
-    write(tmp, "pic.bin", code)
-    write(tmp, "pic.rom", rom)
-    r = run(["--bin", "pic.bin,1000", "--bin", "pic.rom,8000", "--frames", "1",
-             "--trace", "dma.log", "--trace-options", "dma"], tmp)
+    r = run_picture_program(tmp, ["--frames", "1", "--trace", "dma.log", "--trace-options", "dma"])
     assert r.returncode == 0, r.stderr
     lines = open(os.path.join(tmp, "dma.log")).read().splitlines()
     assert lines == ["DMA: ROM->VRAM (..O) Src:00h,00h->Dst:00h,00h Size:A0h,A0h DMPL:E4h DMBR:02h DMVP:00h"], lines

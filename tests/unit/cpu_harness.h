@@ -10,6 +10,13 @@
 #include "cpu/cpu.h"
 #include "machine_fixture.h"
 
+// Short names of the PS1 flags for the flag tables of the CPU tests (`using namespace
+// cpu_flags;`).
+namespace cpu_flags {
+constexpr uint8_t C = FLAG_C, Z = FLAG_Z, S = FLAG_S, V = FLAG_V, D = FLAG_D, H = FLAG_H, BF = FLAG_BF,
+                  I = FLAG_I;
+}  // namespace cpu_flags
+
 // The byte the CPU would fetch at logical address a.
 inline uint8_t peek(uint16_t a) { return read_pages[a >> 12][a & 0x0FFF]; }
 inline void poke(uint16_t a, uint8_t v) { read_pages[a >> 12][a & 0x0FFF] = v; }

@@ -9,8 +9,7 @@
 namespace {
 
 constexpr uint16_t CODE = 0x0300;
-constexpr uint8_t C = FLAG_C, Z = FLAG_Z, S = FLAG_S, V = FLAG_V, D = FLAG_D, H = FLAG_H, BF = FLAG_BF,
-                  I = FLAG_I;
+using namespace cpu_flags;
 
 class BitsTest : public CpuTest {
 protected:

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint8_t C = FLAG_C, Z = FLAG_Z, S = FLAG_S, V = FLAG_V, I = FLAG_I;
+using namespace cpu_flags;
 
 using BranchesTest = CpuTest;
 
