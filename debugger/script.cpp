@@ -133,9 +133,12 @@ private:
 
     // A block met in sequence is not run: skip up to and including the next line that
     // begins with "}" (in its first column).
+    // Skipped lines count towards the run limit too: a call tree can return in front of
+    // a long block again and again.
     void skip_block() {
         std::string line;
         while (next_line(&line)) {
+            if (++lines_run_ > SCRIPT_RUN_LIMIT) return;  // run() stops at its next line
             if (!line.empty() && line[0] == '}') return;
         }
     }
