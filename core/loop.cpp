@@ -120,11 +120,12 @@ void emulation_loop() {
         }
         // Everything else is a fetch and a dispatch, up to the next housekeeping point or
         // until an instruction turns a hook on (HALT, STOP and a debug message set
-        // step_hooks_active). Only housekeeping and the debugger stop set quit_requested
-        // and only housekeeping moves next_event, so both hold for the whole run; after a
-        // housekeeping point that asked to quit the run is the one last step.
-        const uint16_t run_until = quit_requested ? 0 : next_event;
+        // step_hooks_active and lower plain_run_limit to 0). Only housekeeping and the
+        // debugger stop set quit_requested and only housekeeping moves next_event, so both
+        // hold for the whole run; after a housekeeping point that asked to quit the run is
+        // the one last step.
+        plain_run_limit = quit_requested ? 0 : next_event;
         do execute_instruction();
-        while (cycle_counter < run_until && !step_hooks_active);
+        while (cycle_counter < plain_run_limit);
     }
 }

@@ -15,6 +15,8 @@ uint8_t *PCX_BUF, *REG_FILE, *INTERNAL_RAM, *EXTERNAL_RAM, *EXTERNAL_ROM, *BRAM,
 uint32_t symbol_capacity = 18000;
 uint8_t* read_pages[16];
 uint8_t* write_pages[16];
+uintptr_t read_bases[16];
+uintptr_t write_bases[16];
 bool bram_enabled;
 uint8_t bram_bank;
 bool quit_requested, debug_mode, emulation_running;
@@ -106,6 +108,7 @@ bool machine_memory_present() {
 void build_page_tables() {
     if (!machine_memory_present()) {
         for (int i = 0; i < 16; ++i) read_pages[i] = write_pages[i] = nullptr;
+        update_page_bases();
         return;
     }
     read_pages[0] = write_pages[0] = INTERNAL_RAM;
@@ -113,6 +116,7 @@ void build_page_tables() {
     for (int i = 10; i <= 13; ++i) read_pages[i] = write_pages[i] = DUMMY_MEM;
     read_pages[14] = write_pages[14] = EXTERNAL_RAM;
     read_pages[15] = write_pages[15] = EXTERNAL_RAM + PAGE_SIZE;
+    update_page_bases();
 }
 
 }  // namespace
@@ -152,6 +156,14 @@ void free_machine_memory() {
     SYMBOL_MEM = nullptr;
     reg_file = nullptr;
     for (int i = 0; i < 16; ++i) read_pages[i] = write_pages[i] = nullptr;
+    update_page_bases();
+}
+
+void update_page_bases() {
+    for (unsigned i = 0; i < 16; ++i) {
+        read_bases[i] = reinterpret_cast<uintptr_t>(read_pages[i]) - i * PAGE_SIZE;
+        write_bases[i] = reinterpret_cast<uintptr_t>(write_pages[i]) - i * PAGE_SIZE;
+    }
 }
 
 bool machine_memory_ready() { return machine_memory_present(); }
@@ -174,12 +186,14 @@ void mmu_write(int n, uint8_t b) {
         // MMU0 maps only the upper half of its bank, into page 1; BRAM never shows there.
         read_pages[1] = bank + PAGE_SIZE;
         write_pages[1] = DUMMY_MEM;
+        update_page_bases();
         return;
     }
     read_pages[2 * n] = bank;
     read_pages[2 * n + 1] = bank + PAGE_SIZE;
     write_pages[2 * n] = write_pages[2 * n + 1] = DUMMY_MEM;
     if (bram_enabled) remap_bram();
+    update_page_bases();
 }
 
 void remap_bram() {
@@ -198,6 +212,7 @@ void remap_bram() {
             read_pages[2 * k + 1] = write_pages[2 * k + 1] = current + PAGE_SIZE;
         }
     }
+    update_page_bases();
 }
 
 static void select_bram_bank(uint8_t v) {

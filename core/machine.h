@@ -38,6 +38,16 @@ extern uint8_t* reg_file;
 // Page tables: host pointer to offset 0 of each 4 KB logical page.
 extern uint8_t* read_pages[16];
 extern uint8_t* write_pages[16];
+// The same tables for the CPU's accesses: each entry less the logical address of its
+// page, as an integer, so that logical address a is the host byte at
+// read_bases[a >> 12] + a, with no masking of a to its page. Every change of read_pages
+// or write_pages (all of them in core/machine.cpp) ends with update_page_bases.
+extern uintptr_t read_bases[16];
+extern uintptr_t write_bases[16];
+void update_page_bases();
+inline uint8_t& page_byte(const uintptr_t* bases, unsigned at) {
+    return *reinterpret_cast<uint8_t*>(bases[at >> 12] + at);
+}
 
 // BRAM state.
 extern bool bram_enabled;
@@ -103,7 +113,7 @@ void debug_mbox(int kind, uint16_t a);
 template <bool Hooks = true>
 inline uint8_t cpu_read(uint16_t a) {
     const unsigned at = a;
-    const uint8_t v = read_pages[at >> 12][at & 0x0FFFu];
+    const uint8_t v = page_byte(read_bases, at);
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
     return v;
 }
@@ -112,7 +122,7 @@ template <bool Hooks = true>
 inline void cpu_write(uint16_t a, uint8_t v) {
     const unsigned at = a;
     if (!Hooks) {
-        write_pages[at >> 12][at & 0x0FFFu] = v;
+        page_byte(write_bases, at) = v;
         return;
     }
     if (ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);

@@ -16,7 +16,7 @@ void op_illegal() { illegal_instruction(); }
 void op_F0() {
     if (!(reg_file[CKC] & 0x80)) {
         halt_state = 2;
-        step_hooks_active = true;  // the loop idles a halted CPU through cpu_step
+        request_full_steps();
     }
     add_cycles(2);
 }
@@ -25,7 +25,7 @@ void op_F0() {
 // which ends the halt when the DMA source is enabled and acceptable.
 void op_F1() {
     halt_state = 1;
-    step_hooks_active = true;
+    request_full_steps();
     add_cycles(2);
     if (reg_file[DMC] & 0x80) {
         dma_transfer();

@@ -13,10 +13,12 @@ uint8_t current_opcode;
 uint64_t instructions_executed;
 bool step_hooks_active;
 bool memory_hooks_active;
+uint16_t plain_run_limit;
 
 void update_step_hooks() {
     step_hooks_active = halt_state || breakpoint_count || break_flag || trace_file;
     memory_hooks_active = breakpoint_count || bram_enabled || mbox_wrrom;
+    if (step_hooks_active) plain_run_limit = 0;
 }
 
 void cpu_step() {

@@ -30,6 +30,16 @@ void cpu_step();
 // every full step, and while it is clear runs instructions without the tests of cpu_step.
 extern bool step_hooks_active;
 void update_step_hooks();
+// Where the loop's plain run (instructions without the tests of cpu_step) ends: the
+// cycle_counter value of the next housekeeping point, or 0 once a hook is on. Whatever
+// turns step_hooks_active on also lowers this, so the plain run tests one value per
+// instruction.
+extern uint16_t plain_run_limit;
+// HALT and STOP: the halted CPU idles through cpu_step.
+inline void request_full_steps() {
+    step_hooks_active = true;
+    plain_run_limit = 0;
+}
 // Requests interrupt source 15 and charges nothing: the fate of every illegal
 // opcode and illegal operand form.
 void illegal_instruction();
@@ -41,20 +51,17 @@ inline void add_cycles(unsigned n) { cycle_counter = static_cast<uint16_t>(cycle
 inline uint8_t fetch_byte() {
     const unsigned at = pc;
     pc = static_cast<uint16_t>(at + 1);
-    return read_pages[at >> 12][at & 0x0FFFu];
+    return page_byte(read_bases, at);
 }
 // Two bytes, big-endian: one page lookup unless they straddle a page boundary. Handlers
 // with two one-byte operands fetch them this way too.
 inline uint16_t fetch_word() {
     const unsigned at = pc;
     pc = static_cast<uint16_t>(at + 2);
-    const uint8_t* const page = read_pages[at >> 12];
-    const unsigned offset = at & 0x0FFFu;
-    if (ZX_UNLIKELY(offset == 0x0FFFu)) {
-        const unsigned next = (at + 1) & 0xFFFFu;
-        return static_cast<uint16_t>((page[offset] << 8) | read_pages[next >> 12][0]);
-    }
-    return static_cast<uint16_t>((page[offset] << 8) | page[offset + 1]);
+    const uint8_t* const first = &page_byte(read_bases, at);
+    if (ZX_UNLIKELY((at & 0x0FFFu) == 0x0FFFu))
+        return static_cast<uint16_t>((first[0] << 8) | page_byte(read_bases, (at + 1) & 0xFFFFu));
+    return static_cast<uint16_t>((first[0] << 8) | first[1]);
 }
 
 // Fetch and dispatch of one instruction: what cpu_step does when no hook is active.
