@@ -147,6 +147,36 @@ inline void reg_word_write(uint8_t a, uint16_t w) {
     INTERNAL_RAM[lo_at] = lo;
 }
 
+// Read, change and (store true) write back word RR, its place found once. A word at
+// 80h-FEh, the common case, is two internal RAM bytes with no register-file copy and
+// is handled here; every other word goes through reg_word_read / reg_word_write.
+template <bool Hooks, typename Change>
+ZX_NOINLINE void reg_word_modify_elsewhere(uint8_t a, bool store, Change change) {
+    const uint16_t r = change(reg_word_read<Hooks>(a));
+    if (store) reg_word_write<Hooks>(a, r);
+}
+template <bool Hooks, typename Change>
+ZX_ALWAYS_INLINE void reg_word_modify(uint8_t a, bool store, Change change) {
+    if (static_cast<uint8_t>(a - 0x80) >= 0x7F) {
+        reg_word_modify_elsewhere<Hooks>(a, store, change);  // out of line: no saved registers here
+        return;
+    }
+    const unsigned lo_at = a + 1u;
+    const uint8_t hi = INTERNAL_RAM[a], lo = INTERNAL_RAM[lo_at];
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+        check_mem_read_bp(a, hi);
+        check_mem_read_bp(lo_at, lo);
+    }
+    const uint16_t r = change(static_cast<uint16_t>((hi << 8) | lo));
+    if (!store) return;
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+        check_mem_write_bp(a, static_cast<uint8_t>(r >> 8));
+        check_mem_write_bp(lo_at, static_cast<uint8_t>(r));
+    }
+    INTERNAL_RAM[a] = static_cast<uint8_t>(r >> 8);
+    INTERNAL_RAM[lo_at] = static_cast<uint8_t>(r);
+}
+
 // ---- Relative branches: pc already points after the instruction ----
 
 inline uint16_t rel8_target(uint8_t d) {

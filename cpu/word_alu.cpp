@@ -19,9 +19,7 @@ constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
 template <unsigned OP, bool Hooks>
 void word_RR_RR_build() {
     const uint16_t b = reg_word_read<Hooks>(fetch_byte());
-    const uint8_t dst = fetch_byte();
-    const uint16_t r = alu16(OP, reg_word_read<Hooks>(dst), b);
-    if (alu_stores(OP)) reg_word_write<Hooks>(dst, r);
+    reg_word_modify<Hooks>(fetch_byte(), alu_stores(OP), [b](uint16_t a) { return alu16(OP, a, b); });
     add_cycles(word_op_cycles(OP, false));
 }
 
@@ -30,8 +28,7 @@ template <unsigned OP, bool Hooks>
 void word_RR_imm_build() {
     const uint8_t dst = fetch_byte();
     const uint16_t n = fetch_word();
-    const uint16_t r = alu16(OP, reg_word_read<Hooks>(dst), n);
-    if (alu_stores(OP)) reg_word_write<Hooks>(dst, r);
+    reg_word_modify<Hooks>(dst, alu_stores(OP), [n](uint16_t a) { return alu16(OP, a, n); });
     add_cycles(word_op_cycles(OP, true));
 }
 
@@ -43,9 +40,7 @@ void word_RR_imm() { run_handler<word_RR_imm_build<OP, true>, word_RR_imm_build<
 // INCW, DECW RR(byte 1).
 template <bool Increment, bool Hooks>
 void step_word() {
-    const uint8_t rr = fetch_byte();
-    const uint16_t w = reg_word_read<Hooks>(rr);
-    reg_word_write<Hooks>(rr, Increment ? inc16_flags(w) : dec16_flags(w));
+    reg_word_modify<Hooks>(fetch_byte(), true, [](uint16_t w) { return Increment ? inc16_flags(w) : dec16_flags(w); });
     add_cycles(8);
 }
 
