@@ -99,6 +99,32 @@ TEST_F(CpuCore, FetchWrapsAtTheTopOfMemory) {
     EXPECT_EQ(current_opcode, 0xFF);
 }
 
+// A word operand whose bytes lie in two pages: each byte comes from its own page.
+TEST_F(CpuCore, WordOperandsAreFetchedAcrossPagesAndTheTopOfMemory) {
+    for (uint16_t at : {0x0FFE, 0xFFFE}) {
+        load_code(at, {0x98, 0x12, 0x34});  // JMP T, 1234h
+        cpu_step();
+        EXPECT_EQ(pc, 0x1234) << at;
+    }
+}
+
+// Code and data seen through an MMU window follow a bank switch at once.
+TEST_F(CpuCore, AccessesFollowTheMmuBankOfTheirWindow) {
+    EXTERNAL_ROM[0x0000] = 0x11;  // bank 0, the first byte of window 2000h
+    EXTERNAL_ROM[0x2000] = 0x22;  // bank 1
+    EXTERNAL_ROM[0x0001] = 0xFF;  // NOP in bank 0
+    EXTERNAL_ROM[0x2001] = 0xD8;  // BR T, 2013h in bank 1
+    EXTERNAL_ROM[0x2002] = 0x10;
+    write_reg(MMU1, 1);
+    run_one(0x0300, {0x38, 0x88, 0x20, 0x00});  // MOV r1, 2000h
+    EXPECT_EQ(wreg(1), 0x22);
+    EXPECT_EQ(run_one(0x2001, {}), 8u);
+    EXPECT_EQ(pc, 0x2013);
+    write_reg(MMU1, 0);
+    run_one(0x0300, {0x38, 0x88, 0x20, 0x00});
+    EXPECT_EQ(wreg(1), 0x11);
+}
+
 // ---- Illegal opcodes and operand forms ----
 
 struct IllegalCase {
