@@ -125,7 +125,11 @@ void emulation_loop() {
         // hold for the whole run; after a housekeeping point that asked to quit the run is
         // the one last step.
         plain_run_limit = quit_requested ? 0 : next_event;
-        do execute_instruction();
-        while (cycle_counter < plain_run_limit);
+        if (memory_hooks_active) {
+            do execute_instruction();
+            while (cycle_counter < plain_run_limit);
+        } else {
+            run_plain();
+        }
     }
 }

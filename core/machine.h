@@ -5,6 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 
+// Branch hint for the hooks on the hot path, which a running machine almost never takes;
+// a plain condition on compilers without the builtin.
+#if defined(__GNUC__)
+#define ZX_UNLIKELY(c) __builtin_expect(!!(c), 0)
+#else
+#define ZX_UNLIKELY(c) (c)
+#endif
+// Keeps a function out of its callers (the handler builds with hooks, cpu/cpu.h), or
+// puts it into every caller (operand decoding that the inliner would judge too big).
+#if defined(__GNUC__)
+#define ZX_NOINLINE __attribute__((noinline))
+#define ZX_ALWAYS_INLINE inline __attribute__((always_inline))
+#elif defined(_MSC_VER)
+#define ZX_NOINLINE __declspec(noinline)
+#define ZX_ALWAYS_INLINE __forceinline
+#else
+#define ZX_NOINLINE
+#define ZX_ALWAYS_INLINE inline
+#endif
+
 // ---- Memory regions (allocated once by alloc_machine_memory, never resized) ----
 constexpr std::size_t PCX_BUF_SIZE = 800;
 constexpr std::size_t REG_FILE_SIZE = 128;
@@ -45,7 +65,7 @@ extern uint8_t* write_pages[16];
 extern uintptr_t read_bases[16];
 extern uintptr_t write_bases[16];
 void update_page_bases();
-inline uint8_t& page_byte(const uintptr_t* bases, unsigned at) {
+ZX_ALWAYS_INLINE uint8_t& page_byte(const uintptr_t* bases, unsigned at) {
     return *reinterpret_cast<uint8_t*>(bases[at >> 12] + at);
 }
 
@@ -88,30 +108,10 @@ void check_mem_read_bp(uint16_t a, uint8_t v);
 void check_mem_write_bp(uint16_t a, uint8_t v);
 void debug_mbox(int kind, uint16_t a);
 
-// Branch hint for the hooks on the hot path, which a running machine almost never takes;
-// a plain condition on compilers without the builtin.
-#if defined(__GNUC__)
-#define ZX_UNLIKELY(c) __builtin_expect(!!(c), 0)
-#else
-#define ZX_UNLIKELY(c) (c)
-#endif
-// Keeps a function out of its callers (the handler builds with hooks, cpu/cpu.h), or
-// puts it into every caller (operand decoding that the inliner would judge too big).
-#if defined(__GNUC__)
-#define ZX_NOINLINE __attribute__((noinline))
-#define ZX_ALWAYS_INLINE inline __attribute__((always_inline))
-#elif defined(_MSC_VER)
-#define ZX_NOINLINE __declspec(noinline)
-#define ZX_ALWAYS_INLINE __forceinline
-#else
-#define ZX_NOINLINE
-#define ZX_ALWAYS_INLINE inline
-#endif
-
 // Hooks = false leaves the hooks out, for the handler builds that run while none is on
 // (cpu/cpu.h): a read then makes no breakpoint test, a write is a plain store.
 template <bool Hooks = true>
-inline uint8_t cpu_read(uint16_t a) {
+ZX_ALWAYS_INLINE uint8_t cpu_read(uint16_t a) {
     const unsigned at = a;
     const uint8_t v = page_byte(read_bases, at);
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
@@ -119,7 +119,7 @@ inline uint8_t cpu_read(uint16_t a) {
 }
 
 template <bool Hooks = true>
-inline void cpu_write(uint16_t a, uint8_t v) {
+ZX_ALWAYS_INLINE void cpu_write(uint16_t a, uint8_t v) {
     const unsigned at = a;
     if (!Hooks) {
         page_byte(write_bases, at) = v;
@@ -134,12 +134,12 @@ inline void cpu_write(uint16_t a, uint8_t v) {
 
 // Big-endian words: high byte at a, low byte at a + 1 (16-bit wrap).
 template <bool Hooks = true>
-inline uint16_t cpu_read_word(uint16_t a) {
+ZX_ALWAYS_INLINE uint16_t cpu_read_word(uint16_t a) {
     const uint16_t hi = cpu_read<Hooks>(a);
     return static_cast<uint16_t>((hi << 8) | cpu_read<Hooks>(static_cast<uint16_t>(a + 1)));
 }
 template <bool Hooks = true>
-inline void cpu_write_word(uint16_t a, uint16_t w) {
+ZX_ALWAYS_INLINE void cpu_write_word(uint16_t a, uint16_t w) {
     cpu_write<Hooks>(a, static_cast<uint8_t>(w >> 8));
     cpu_write<Hooks>(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(w));
 }

@@ -36,7 +36,7 @@ void update_step_hooks();
 // instruction.
 extern uint16_t plain_run_limit;
 // HALT and STOP: the halted CPU idles through cpu_step.
-inline void request_full_steps() {
+ZX_ALWAYS_INLINE void request_full_steps() {
     step_hooks_active = true;
     plain_run_limit = 0;
 }
@@ -45,30 +45,70 @@ inline void request_full_steps() {
 void illegal_instruction();
 
 // Every handler ends by charging its cost; the counter is 16 bits and wraps.
-inline void add_cycles(unsigned n) { cycle_counter = static_cast<uint16_t>(cycle_counter + n); }
+ZX_ALWAYS_INLINE void add_cycles(unsigned n) { cycle_counter = static_cast<uint16_t>(cycle_counter + n); }
 
-// Instruction fetch: no breakpoint test, pc wraps at 16 bits.
-inline uint8_t fetch_byte() {
-    const unsigned at = pc;
-    pc = static_cast<uint16_t>(at + 1);
-    return page_byte(read_bases, at);
+// Instruction fetch from address `at`, which it advances: no breakpoint test, the
+// address wraps at 16 bits.
+ZX_ALWAYS_INLINE uint8_t fetch_byte_at(uint16_t& at) {
+    const unsigned a = at;
+    at = static_cast<uint16_t>(a + 1);
+    return page_byte(read_bases, a);
 }
-// Two bytes, big-endian: one page lookup unless they straddle a page boundary. Handlers
-// with two one-byte operands fetch them this way too.
-inline uint16_t fetch_word() {
-    const unsigned at = pc;
-    pc = static_cast<uint16_t>(at + 2);
-    const uint8_t* const first = &page_byte(read_bases, at);
-    if (ZX_UNLIKELY((at & 0x0FFFu) == 0x0FFFu))
-        return static_cast<uint16_t>((first[0] << 8) | page_byte(read_bases, (at + 1) & 0xFFFFu));
+// Two bytes, big-endian: one page lookup unless they straddle a page boundary.
+ZX_ALWAYS_INLINE uint16_t fetch_word_at(uint16_t& at) {
+    const unsigned a = at;
+    at = static_cast<uint16_t>(a + 2);
+    const uint8_t* const first = &page_byte(read_bases, a);
+    if (ZX_UNLIKELY((a & 0x0FFFu) == 0x0FFFu))
+        return static_cast<uint16_t>((first[0] << 8) | page_byte(read_bases, (a + 1) & 0xFFFFu));
     return static_cast<uint16_t>((first[0] << 8) | first[1]);
 }
+ZX_ALWAYS_INLINE uint8_t fetch_byte() { return fetch_byte_at(pc); }
+ZX_ALWAYS_INLINE uint16_t fetch_word() { return fetch_word_at(pc); }
 
-// Fetch and dispatch of one instruction: what cpu_step does when no hook is active.
-inline void execute_instruction() {
-    ++instructions_executed;
-    current_opcode = fetch_byte();
-    opcode_table[current_opcode]();
+// ---- Where an instruction keeps pc and the cycle counter ----
+// Every handler body is a template on this. MachineRegs works on the machine's own pc
+// and cycle_counter: the handlers of opcode_table, which cpu_step calls. HostRegs keeps
+// both in host registers for the loop's plain run (cpu/plain_run.cpp) and writes them
+// back around every call that may look at them or change them (register I/O, interrupt
+// entry, the blitter); after such a call the run ends at the end of the instruction, so
+// that the loop sees whatever the call changed.
+struct MachineRegs {
+    uint16_t pc() const { return ::pc; }
+    void jump(uint16_t to) { ::pc = to; }
+    uint8_t fetch_byte() { return fetch_byte_at(::pc); }
+    uint16_t fetch_word() { return fetch_word_at(::pc); }
+    void add_cycles(unsigned n) { ::add_cycles(n); }
+    void leave() {}
+    void enter() {}
+};
+
+struct HostRegs {
+    uint16_t at;      // pc
+    uint16_t cycles;  // cycle_counter
+    uint16_t pc() const { return at; }
+    void jump(uint16_t to) { at = to; }
+    uint8_t fetch_byte() { return fetch_byte_at(at); }
+    uint16_t fetch_word() { return fetch_word_at(at); }
+    void add_cycles(unsigned n) { cycles = static_cast<uint16_t>(cycles + n); }
+    void leave() {
+        ::pc = at;
+        ::cycle_counter = cycles;
+    }
+    void enter() {
+        at = ::pc;
+        cycles = ::cycle_counter;
+        plain_run_limit = 0;
+    }
+};
+
+// Every call from a handler to code outside the CPU sits between cpu.leave() and
+// cpu.enter(), so that it sees (and may change) the instruction's pc and cycle counter.
+template <class R>
+ZX_ALWAYS_INLINE void illegal_instruction(R& r) {
+    r.leave();
+    illegal_instruction();
+    r.enter();
 }
 
 // ---- Handler builds ----
@@ -78,23 +118,48 @@ inline void execute_instruction() {
 // cpu_step refreshes both before it dispatches.
 extern bool memory_hooks_active;
 
-// Handler bodies that access data are templates on Hooks, built twice from one source:
-// with the hooks of every data access (Hooks = true) and without them. A handler runs
-// the build without hooks unless one is on, one well-predicted branch per instruction;
-// the build with hooks stays out of line, so that its calls cost the other build no
-// saved registers.
-template <void (*Body)()>
+// Handler bodies that access data are templates on Hooks too, built twice from one
+// source: with the hooks of every data access (Hooks = true) and without them. A handler
+// of opcode_table runs the build without hooks unless one is on, one well-predicted
+// branch per instruction; the build with hooks stays out of line, so that its calls cost
+// the other build no saved registers. The loop's plain run only runs while no hook is
+// on, with the builds without hooks.
+using HandlerBody = void (*)(MachineRegs&, unsigned opcode);
+template <HandlerBody Body>
 ZX_NOINLINE void run_out_of_line() {
-    Body();
+    MachineRegs r;
+    Body(r, current_opcode);
 }
-template <void (*Hooked)(), void (*Plain)()>
-inline void run_handler() {
-    if (ZX_UNLIKELY(memory_hooks_active)) run_out_of_line<Hooked>();
-    else Plain();
+template <HandlerBody Hooked, HandlerBody Plain>
+void run_handler() {
+    if (ZX_UNLIKELY(memory_hooks_active)) {
+        run_out_of_line<Hooked>();
+    } else {
+        MachineRegs r;
+        Plain(r, current_opcode);
+    }
 }
 
+// Declares the handler of an opcode (or of a range of opcodes, which decode `op`): a
+// template on the build (Hooks) and on where pc and the cycle counter live (R).
+// cpu/handlers.h lists them in the opcode map.
+#define ZX_OP(name) \
+    template <bool Hooks, class R> \
+    ZX_ALWAYS_INLINE void name([[maybe_unused]] R& cpu, [[maybe_unused]] unsigned op)
+
+// Fetch and dispatch of one instruction: what cpu_step does when no hook is active.
+ZX_ALWAYS_INLINE void execute_instruction() {
+    ++instructions_executed;
+    current_opcode = fetch_byte();
+    opcode_table[current_opcode]();
+}
+
+// Runs instructions with pc and cycle_counter in host registers, no hook on, until
+// cycle_counter reaches plain_run_limit (at least one instruction).
+void run_plain();
+
 // Working register k (0-15) lives in internal RAM at ((PS0 & F8h) + k) & FFh.
-inline uint8_t& working_reg(unsigned k) {
+ZX_ALWAYS_INLINE uint8_t& working_reg(unsigned k) {
     return INTERNAL_RAM[((reg_file[PS0] & 0xF8u) + k) & 0xFFu];
 }
 
@@ -107,23 +172,23 @@ uint16_t stack_pop_word();
 // ---- Internal RAM bytes 00h-FFh: the short space, page 0 and the working registers ----
 
 template <bool Hooks = true>
-inline uint8_t short_space_read(uint8_t a) {
+ZX_ALWAYS_INLINE uint8_t short_space_read(uint8_t a) {
     const uint8_t v = INTERNAL_RAM[a];
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
     return v;
 }
 // A direct internal RAM store: the write-breakpoint test is its only hook.
 template <bool Hooks = true>
-inline void short_space_write(uint8_t a, uint8_t v) {
+ZX_ALWAYS_INLINE void short_space_write(uint8_t a, uint8_t v) {
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
     INTERNAL_RAM[a] = v;
 }
 
 // Stack mode: SYS bit 6 set selects the 16-bit stack pointer SPH:SPL. Costs of the stack
 // instructions depend on it.
-inline bool stack_mode16() { return (reg_file[SYS] & 0x40) != 0; }
-inline uint16_t stack_pointer16() { return static_cast<uint16_t>((reg_file[SPH] << 8) | reg_file[SPL]); }
-inline void set_stack_pointer16(uint16_t sp) {
+ZX_ALWAYS_INLINE bool stack_mode16() { return (reg_file[SYS] & 0x40) != 0; }
+ZX_ALWAYS_INLINE uint16_t stack_pointer16() { return static_cast<uint16_t>((reg_file[SPH] << 8) | reg_file[SPL]); }
+ZX_ALWAYS_INLINE void set_stack_pointer16(uint16_t sp) {
     reg_file[SPH] = static_cast<uint8_t>(sp >> 8);
     reg_file[SPL] = static_cast<uint8_t>(sp);
 }
@@ -133,7 +198,7 @@ inline void set_stack_pointer16(uint16_t sp) {
 // logical page 0, which is always internal RAM (no MMU window, BRAM or ROM reaches it), so
 // its bytes are accessed as the short space, with the same breakpoint tests.
 template <bool Hooks>
-inline void push_byte(uint8_t v) {
+ZX_ALWAYS_INLINE void push_byte(uint8_t v) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 1);
         set_stack_pointer16(at);
@@ -146,7 +211,7 @@ inline void push_byte(uint8_t v) {
 }
 
 template <bool Hooks>
-inline uint8_t pop_byte() {
+ZX_ALWAYS_INLINE uint8_t pop_byte() {
     if (stack_mode16()) {
         const uint16_t at = stack_pointer16();
         const uint8_t v = cpu_read<Hooks>(at);
@@ -162,7 +227,7 @@ inline uint8_t pop_byte() {
 // A word is pushed as one frame: high byte at the lowered pointer, low byte above it (in
 // the 8-bit stack at (SPL + 1) & FFh).
 template <bool Hooks>
-inline void push_word(uint16_t w) {
+ZX_ALWAYS_INLINE void push_word(uint16_t w) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 2);
         set_stack_pointer16(at);
@@ -177,7 +242,7 @@ inline void push_word(uint16_t w) {
 }
 
 template <bool Hooks>
-inline uint16_t pop_word() {
+ZX_ALWAYS_INLINE uint16_t pop_word() {
     uint16_t hi, lo;
     if (stack_mode16()) {
         const uint16_t sp = stack_pointer16();

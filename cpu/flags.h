@@ -15,7 +15,7 @@ constexpr unsigned flag_if(bool cond, unsigned f) { return cond ? f : 0u; }
 
 namespace flags_detail {
 // Replaces the flags in `mask` with `value` (value only holds bits of mask).
-inline void set_flags(uint8_t mask, unsigned value) {
+ZX_ALWAYS_INLINE void set_flags(uint8_t mask, unsigned value) {
     reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & ~mask) | value);
 }
 
@@ -45,16 +45,16 @@ inline constexpr FlagTable<256> dec8_zsv_table =
 inline constexpr FlagTable<32> carry8_table = make_table<32>([](unsigned i) {
     return flag_if(i & 0x10, FLAG_C) | flag_if(((i >> 4) ^ (i >> 3)) & 1, FLAG_V) | flag_if(i & 1, FLAG_H);
 });
-inline unsigned carry8_flags(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Fu]; }
-inline unsigned carry8_flags_no_h(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Eu]; }
+ZX_ALWAYS_INLINE unsigned carry8_flags(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Fu]; }
+ZX_ALWAYS_INLINE unsigned carry8_flags_no_h(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Eu]; }
 
 // The same for a word: bits 16 and 15 of x give C and V (index (x >> 15) & 3); H still
 // comes from bit 4, the low bytes.
 inline constexpr uint8_t carry16_table[4] = {0, FLAG_V, FLAG_C | FLAG_V, FLAG_C};
-inline unsigned carry16_flags_no_h(uint32_t x) { return carry16_table[(x >> 15) & 3u]; }
-inline unsigned half_carry_flag(uint32_t x) { return (x >> 2) & FLAG_H; }
+ZX_ALWAYS_INLINE unsigned carry16_flags_no_h(uint32_t x) { return carry16_table[(x >> 15) & 3u]; }
+ZX_ALWAYS_INLINE unsigned half_carry_flag(uint32_t x) { return (x >> 2) & FLAG_H; }
 // Z and S of a word result (S is bit 15).
-inline unsigned zs16(uint32_t r) { return flag_if((r & 0xFFFFu) == 0, FLAG_Z) | ((r >> 10) & FLAG_S); }
+ZX_ALWAYS_INLINE unsigned zs16(uint32_t r) { return flag_if((r & 0xFFFFu) == 0, FLAG_Z) | ((r >> 10) & FLAG_S); }
 
 constexpr uint8_t CZSVDH = FLAG_C | FLAG_Z | FLAG_S | FLAG_V | FLAG_D | FLAG_H;
 constexpr uint8_t CZSV = FLAG_C | FLAG_Z | FLAG_S | FLAG_V;
@@ -62,12 +62,12 @@ constexpr uint8_t ZSV = FLAG_Z | FLAG_S | FLAG_V;
 }  // namespace flags_detail
 
 // The carry flag as 0 or 1, for ADC, SBC, ADCW, SBCW and the rotates.
-inline unsigned carry_bit() { return (reg_file[PS1] >> 7) & 1u; }
+ZX_ALWAYS_INLINE unsigned carry_bit() { return (reg_file[PS1] >> 7) & 1u; }
 
 // ---- Byte rules ----
 
 // ADD (carry_in 0) and ADC (carry_in = C): C, Z, S, V, H from the sum, D cleared.
-inline uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
+ZX_ALWAYS_INLINE uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) + b + carry_in;
     set_flags(CZSVDH, zs8_table.at[r & 0xFFu] | carry8_flags(a ^ b ^ r));
@@ -75,7 +75,7 @@ inline uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
 }
 
 // SUB (borrow_in 0) and SBC (borrow_in = C): C is the borrow, D set.
-inline uint8_t sub8_flags(uint8_t a, uint8_t b, unsigned borrow_in = 0) {
+ZX_ALWAYS_INLINE uint8_t sub8_flags(uint8_t a, uint8_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) - b - borrow_in;
     set_flags(CZSVDH, zs8_table.at[r & 0xFFu] | carry8_flags(a ^ b ^ r) | FLAG_D);
@@ -83,21 +83,21 @@ inline uint8_t sub8_flags(uint8_t a, uint8_t b, unsigned borrow_in = 0) {
 }
 
 // CMP: the flags of a - b without storing it; D and H are kept.
-inline void cmp8_flags(uint8_t a, uint8_t b) {
+ZX_ALWAYS_INLINE void cmp8_flags(uint8_t a, uint8_t b) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) - b;
     set_flags(CZSV, zs8_table.at[r & 0xFFu] | carry8_flags_no_h(a ^ b ^ r));
 }
 
 // AND, OR, XOR: takes the result; Z and S from it, V cleared, C kept.
-inline uint8_t logic8_flags(uint8_t r) {
+ZX_ALWAYS_INLINE uint8_t logic8_flags(uint8_t r) {
     using namespace flags_detail;
     set_flags(ZSV, zs8_table.at[r]);
     return r;
 }
 
 // INC: C kept; V when 7Fh becomes 80h.
-inline uint8_t inc8_flags(uint8_t a) {
+ZX_ALWAYS_INLINE uint8_t inc8_flags(uint8_t a) {
     using namespace flags_detail;
     const uint8_t r = static_cast<uint8_t>(a + 1);
     set_flags(ZSV, inc8_zsv_table.at[r]);
@@ -105,7 +105,7 @@ inline uint8_t inc8_flags(uint8_t a) {
 }
 
 // DEC: C kept; V when 80h becomes 7Fh.
-inline uint8_t dec8_flags(uint8_t a) {
+ZX_ALWAYS_INLINE uint8_t dec8_flags(uint8_t a) {
     using namespace flags_detail;
     const uint8_t r = static_cast<uint8_t>(a - 1);
     set_flags(ZSV, dec8_zsv_table.at[r]);
@@ -115,7 +115,7 @@ inline uint8_t dec8_flags(uint8_t a) {
 // ---- Word rules (H comes from bit 4 of the low bytes, as in the byte rules) ----
 
 // ADDW (carry_in 0) and ADCW (carry_in = C).
-inline uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
+ZX_ALWAYS_INLINE uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) + b + carry_in;
     const uint32_t x = a ^ b ^ r;
@@ -124,7 +124,7 @@ inline uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
 }
 
 // SUBW (borrow_in 0) and SBCW (borrow_in = C): C is the borrow, D set.
-inline uint16_t sub16_flags(uint16_t a, uint16_t b, unsigned borrow_in = 0) {
+ZX_ALWAYS_INLINE uint16_t sub16_flags(uint16_t a, uint16_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) - b - borrow_in;
     const uint32_t x = a ^ b ^ r;
@@ -133,21 +133,21 @@ inline uint16_t sub16_flags(uint16_t a, uint16_t b, unsigned borrow_in = 0) {
 }
 
 // CMPW: the flags of a - b without storing it; D and H are kept.
-inline void cmp16_flags(uint16_t a, uint16_t b) {
+ZX_ALWAYS_INLINE void cmp16_flags(uint16_t a, uint16_t b) {
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) - b;
     set_flags(CZSV, zs16(r) | carry16_flags_no_h(a ^ b ^ r));
 }
 
 // ANDW, ORW, XORW: takes the result; Z from it, V cleared, C and S kept.
-inline uint16_t logic16_flags(uint16_t r) {
+ZX_ALWAYS_INLINE uint16_t logic16_flags(uint16_t r) {
     using namespace flags_detail;
     set_flags(FLAG_Z | FLAG_V, flag_if(r == 0, FLAG_Z));
     return r;
 }
 
 // INCW: C kept; V when 7FFFh becomes 8000h.
-inline uint16_t inc16_flags(uint16_t a) {
+ZX_ALWAYS_INLINE uint16_t inc16_flags(uint16_t a) {
     using namespace flags_detail;
     const uint16_t r = static_cast<uint16_t>(a + 1);
     set_flags(ZSV, zs16(r) | flag_if(r == 0x8000u, FLAG_V));
@@ -155,7 +155,7 @@ inline uint16_t inc16_flags(uint16_t a) {
 }
 
 // DECW: C kept; V when 8000h becomes 7FFFh.
-inline uint16_t dec16_flags(uint16_t a) {
+ZX_ALWAYS_INLINE uint16_t dec16_flags(uint16_t a) {
     using namespace flags_detail;
     const uint16_t r = static_cast<uint16_t>(a - 1);
     set_flags(ZSV, zs16(r) | flag_if(r == 0x7FFFu, FLAG_V));
@@ -167,7 +167,7 @@ inline uint16_t dec16_flags(uint16_t a) {
 // the value to store; CMP stores nothing (alu_stores), so it returns a unchanged.
 inline constexpr bool alu_stores(unsigned op) { return (op & 7u) != 0; }
 
-inline uint8_t alu8(unsigned op, uint8_t a, uint8_t b) {
+ZX_ALWAYS_INLINE uint8_t alu8(unsigned op, uint8_t a, uint8_t b) {
     switch (op & 7u) {
         case 0: cmp8_flags(a, b); return a;
         case 1: return add8_flags(a, b);
@@ -181,7 +181,7 @@ inline uint8_t alu8(unsigned op, uint8_t a, uint8_t b) {
 }
 
 // The word forms CMPW ADDW SUBW ADCW SBCW ANDW ORW XORW, in the same order.
-inline uint16_t alu16(unsigned op, uint16_t a, uint16_t b) {
+ZX_ALWAYS_INLINE uint16_t alu16(unsigned op, uint16_t a, uint16_t b) {
     switch (op & 7u) {
         case 0: cmp16_flags(a, b); return a;
         case 1: return add16_flags(a, b);
@@ -235,6 +235,6 @@ inline constexpr uint16_t branch_condition_masks[16] = {
 
 // True when branch condition cc (0-15: F LT LE ULE OV MI Z C T GE GT UGT NOV PL NZ NC)
 // holds for the current flags.
-inline bool branch_condition(unsigned cc) {
+ZX_ALWAYS_INLINE bool branch_condition(unsigned cc) {
     return (branch_condition_masks[cc & 15u] >> (reg_file[PS1] >> 4)) & 1u;
 }

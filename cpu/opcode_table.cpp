@@ -1,23 +1,9 @@
-// The dispatch table, laid out as the opcode map: one row per high nibble.
+// The dispatch table of cpu_step: each entry runs its handler on the machine's pc and
+// cycle counter, with the memory hooks while one is on.
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
 
-const OpcodeHandler opcode_table[256] = {
-    //       x0           x1           x2           x3           x4           x5           x6           x7           x8           x9           xA           xB           xC           xD           xE           xF
-    /* 0X */ op_00,       op_01,       op_02,       op_03,       op_04,       op_05,       op_06,       op_07,       op_08,       op_09,       op_0A,       op_0B,       op_0C,       op_0D,       op_0E,       op_0F,
-    /* 1X */ op_10,       op_11,       op_12,       op_13,       op_14,       op_15,       op_16,       op_17,       op_18,       op_19,       op_1A,       op_1B,       op_1C,       op_1D,       op_1E,       op_1F,
-    /* 2X */ op_20,       op_21,       op_22,       op_23,       op_24,       op_25,       op_26,       op_27,       op_28,       op_29,       op_2A,       op_2B,       op_2C,       op_2D,       op_2E,       op_2F,
-    /* 3X */ op_30,       op_31,       op_32,       op_33,       op_34,       op_35,       op_36,       op_37,       op_38,       op_39,       op_3A,       op_3B,       op_3C,       op_3D,       op_3E,       op_3F,
-    /* 4X */ op_40,       op_41,       op_42,       op_43,       op_44,       op_45,       op_46,       op_47,       op_48,       op_49,       op_4A,       op_4B,       op_4C,       op_4D,       op_4E,       op_4F,
-    /* 5X */ op_50,       op_51,       op_52,       op_53,       op_54,       op_55,       op_56,       op_57,       op_58,       op_illegal,  op_5A,       op_5B,       op_5C,       op_5D,       op_5E,       op_5F,
-    /* 6X */ op_60,       op_61,       op_62,       op_63,       op_64,       op_65,       op_66,       op_67,       op_68,       op_69,       op_6A,       op_6B,       op_6C,       op_6D,       op_6E,       op_6F,
-    /* 7X */ op_70_77,    op_70_77,    op_70_77,    op_70_77,    op_70_77,    op_70_77,    op_70_77,    op_70_77,    op_78_7F,    op_78_7F,    op_78_7F,    op_78_7F,    op_78_7F,    op_78_7F,    op_78_7F,    op_78_7F,
-    /* 8X */ op_80_87,    op_80_87,    op_80_87,    op_80_87,    op_80_87,    op_80_87,    op_80_87,    op_80_87,    op_88_8F,    op_88_8F,    op_88_8F,    op_88_8F,    op_88_8F,    op_88_8F,    op_88_8F,    op_88_8F,
-    /* 9X */ op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,    op_90_9F,
-    /* AX */ op_A0_A7,    op_A0_A7,    op_A0_A7,    op_A0_A7,    op_A0_A7,    op_A0_A7,    op_A0_A7,    op_A0_A7,    op_A8_AF,    op_A8_AF,    op_A8_AF,    op_A8_AF,    op_A8_AF,    op_A8_AF,    op_A8_AF,    op_A8_AF,
-    /* BX */ op_B0_B7,    op_B0_B7,    op_B0_B7,    op_B0_B7,    op_B0_B7,    op_B0_B7,    op_B0_B7,    op_B0_B7,    op_B8_BF,    op_B8_BF,    op_B8_BF,    op_B8_BF,    op_B8_BF,    op_B8_BF,    op_B8_BF,    op_B8_BF,
-    /* CX */ op_C0_C7,    op_C0_C7,    op_C0_C7,    op_C0_C7,    op_C0_C7,    op_C0_C7,    op_C0_C7,    op_C0_C7,    op_C8_CF,    op_C8_CF,    op_C8_CF,    op_C8_CF,    op_C8_CF,    op_C8_CF,    op_C8_CF,    op_C8_CF,
-    /* DX */ op_D0,       op_D1,       op_D2,       op_D3,       op_D4,       op_D5,       op_D6,       op_D7,       op_D8,       op_D9,       op_DA,       op_DB,       op_DC,       op_DD,       op_DE,       op_DF,
-    /* EX */ op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,    op_E0_EF,
-    /* FX */ op_F0,       op_F1,       op_illegal,  op_illegal,  op_illegal,  op_illegal,  op_illegal,  op_illegal,  op_F8,       op_F9,       op_FA,       op_FB,       op_FC,       op_FD,       op_FE,       op_FF,
-};
+#define ZX_TABLE_ENTRY(code, handler) \
+    &run_handler<cpu_ops::handler<true, MachineRegs>, cpu_ops::handler<false, MachineRegs>>,
+
+const OpcodeHandler opcode_table[256] = {ZX_OPCODE_MAP(ZX_TABLE_ENTRY)};

@@ -21,15 +21,15 @@
 
 // ---- Working registers R0-R15: internal RAM ((PS0 & F8h) + k) & FFh ----
 
-inline uint8_t working_reg_address(unsigned k) {
+ZX_ALWAYS_INLINE uint8_t working_reg_address(unsigned k) {
     return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + k);
 }
 template <bool Hooks = true>
-inline uint8_t read_working(unsigned k) {
+ZX_ALWAYS_INLINE uint8_t read_working(unsigned k) {
     return short_space_read<Hooks>(working_reg_address(k));
 }
 template <bool Hooks = true>
-inline void write_working(unsigned k, uint8_t v) {
+ZX_ALWAYS_INLINE void write_working(unsigned k, uint8_t v) {
     short_space_write<Hooks>(working_reg_address(k), v);
 }
 
@@ -40,9 +40,9 @@ inline constexpr uint8_t pair_table[8] = {0, 8, 2, 10, 4, 12, 6, 14};
 // High byte in the even register, low byte in the next. The window base is a multiple of
 // 8, so the two bytes are neighbours in internal RAM: the pair is read or written as one
 // word, the breakpoint tests of both bytes behind one branch.
-inline uint8_t pair_address(unsigned field) { return working_reg_address(pair_table[field & 7]); }
+ZX_ALWAYS_INLINE uint8_t pair_address(unsigned field) { return working_reg_address(pair_table[field & 7]); }
 template <bool Hooks = true>
-inline uint16_t read_pair(unsigned field) {
+ZX_ALWAYS_INLINE uint16_t read_pair(unsigned field) {
     const uint8_t at = pair_address(field);
     const uint8_t hi = INTERNAL_RAM[at], lo = INTERNAL_RAM[at + 1];
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
@@ -52,7 +52,7 @@ inline uint16_t read_pair(unsigned field) {
     return static_cast<uint16_t>((hi << 8) | lo);
 }
 template <bool Hooks = true>
-inline void write_pair(unsigned field, uint16_t w) {
+ZX_ALWAYS_INLINE void write_pair(unsigned field, uint16_t w) {
     const uint8_t at = pair_address(field);
     const uint8_t hi = static_cast<uint8_t>(w >> 8), lo = static_cast<uint8_t>(w);
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
@@ -66,19 +66,41 @@ inline void write_pair(unsigned field, uint16_t w) {
 // ---- The register space of R operands: 00h-0Fh working registers, 10h-7Fh I/O
 // registers with their side effects, 80h-FFh internal RAM ----
 
-inline bool is_io_register(uint8_t a) { return static_cast<uint8_t>(a - 0x10) < 0x70; }
+ZX_ALWAYS_INLINE bool is_io_register(uint8_t a) { return static_cast<uint8_t>(a - 0x10) < 0x70; }
 // The internal RAM byte of a register-space address that is not an I/O register.
-inline uint8_t reg_space_ram_address(uint8_t a) { return a < 0x10 ? working_reg_address(a) : a; }
+ZX_ALWAYS_INLINE uint8_t reg_space_ram_address(uint8_t a) { return a < 0x10 ? working_reg_address(a) : a; }
 
 template <bool Hooks = true>
-inline uint8_t reg_space_read(uint8_t a) {
+ZX_ALWAYS_INLINE uint8_t reg_space_read(uint8_t a) {
     if (ZX_UNLIKELY(is_io_register(a))) return read_reg(a);
     return short_space_read<Hooks>(reg_space_ram_address(a));
 }
 template <bool Hooks = true>
-inline void reg_space_write(uint8_t a, uint8_t v) {
+ZX_ALWAYS_INLINE void reg_space_write(uint8_t a, uint8_t v) {
     if (ZX_UNLIKELY(is_io_register(a))) write_reg(a, v);
     else short_space_write<Hooks>(reg_space_ram_address(a), v);
+}
+// The same from a handler: the I/O registers' side effects see the instruction's pc and
+// cycle counter.
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE uint8_t reg_space_read(R& r, uint8_t a) {
+    if (ZX_UNLIKELY(is_io_register(a))) {
+        r.leave();
+        const uint8_t v = read_reg(a);
+        r.enter();
+        return v;
+    }
+    return short_space_read<Hooks>(reg_space_ram_address(a));
+}
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE void reg_space_write(R& r, uint8_t a, uint8_t v) {
+    if (ZX_UNLIKELY(is_io_register(a))) {
+        r.leave();
+        write_reg(a, v);
+        r.enter();
+    } else {
+        short_space_write<Hooks>(reg_space_ram_address(a), v);
+    }
 }
 
 // ---- Words of RR operands: high byte at RR, low byte at (RR + 1) & FFh, each by its
@@ -86,11 +108,11 @@ inline void reg_space_write(uint8_t a, uint8_t v) {
 // into R0-R15 also keeps the register file's copy; reads of R0-R15 come from the window.
 
 template <bool Hooks = true>
-inline uint8_t reg_word_byte_read(uint8_t a) {
+ZX_ALWAYS_INLINE uint8_t reg_word_byte_read(uint8_t a) {
     return reg_space_read<Hooks>(a);
 }
 template <bool Hooks = true>
-inline void reg_word_byte_write(uint8_t a, uint8_t v) {
+ZX_ALWAYS_INLINE void reg_word_byte_write(uint8_t a, uint8_t v) {
     if (ZX_UNLIKELY(is_io_register(a))) {
         write_reg(a, v);
         return;
@@ -101,7 +123,7 @@ inline void reg_word_byte_write(uint8_t a, uint8_t v) {
 
 // Neither byte of RR is an I/O register: RR is not one of 0Fh-7Fh. Such a word is read
 // and written without the per-byte dispatch, the breakpoint tests behind one branch.
-inline bool reg_word_in_ram(uint8_t a) { return static_cast<uint8_t>(a - 0x0F) >= 0x71; }
+ZX_ALWAYS_INLINE bool reg_word_in_ram(uint8_t a) { return static_cast<uint8_t>(a - 0x0F) >= 0x71; }
 
 // A word with an I/O register among its bytes, byte by byte: out of line, so that the
 // register dispatch it calls costs the common case nothing.
@@ -116,10 +138,15 @@ ZX_NOINLINE void reg_word_write_bytes(uint8_t a, uint16_t w) {
     reg_word_byte_write<Hooks>(static_cast<uint8_t>(a + 1), static_cast<uint8_t>(w));
 }
 
-template <bool Hooks = true>
-inline uint16_t reg_word_read(uint8_t a) {
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
     const uint8_t b = static_cast<uint8_t>(a + 1);
-    if (ZX_UNLIKELY(!reg_word_in_ram(a))) return reg_word_read_bytes<Hooks>(a);
+    if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
+        r.leave();
+        const uint16_t w = reg_word_read_bytes<Hooks>(a);
+        r.enter();
+        return w;
+    }
     const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);
     const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
@@ -128,12 +155,14 @@ inline uint16_t reg_word_read(uint8_t a) {
     }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
-template <bool Hooks = true>
-inline void reg_word_write(uint8_t a, uint16_t w) {
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
     const uint8_t b = static_cast<uint8_t>(a + 1);
     const uint8_t hi = static_cast<uint8_t>(w >> 8), lo = static_cast<uint8_t>(w);
     if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
+        r.leave();
         reg_word_write_bytes<Hooks>(a, w);
+        r.enter();
         return;
     }
     const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);
@@ -150,15 +179,11 @@ inline void reg_word_write(uint8_t a, uint16_t w) {
 // Read, change and (store true) write back word RR, its place found once. A word at
 // 80h-FEh, the common case, is two internal RAM bytes with no register-file copy and
 // is handled here; every other word goes through reg_word_read / reg_word_write.
-template <bool Hooks, typename Change>
-ZX_NOINLINE void reg_word_modify_elsewhere(uint8_t a, bool store, Change change) {
-    const uint16_t r = change(reg_word_read<Hooks>(a));
-    if (store) reg_word_write<Hooks>(a, r);
-}
-template <bool Hooks, typename Change>
-ZX_ALWAYS_INLINE void reg_word_modify(uint8_t a, bool store, Change change) {
+template <bool Hooks, class R, typename Change>
+ZX_ALWAYS_INLINE void reg_word_modify(R& cpu, uint8_t a, bool store, Change change) {
     if (static_cast<uint8_t>(a - 0x80) >= 0x7F) {
-        reg_word_modify_elsewhere<Hooks>(a, store, change);  // out of line: no saved registers here
+        const uint16_t w = change(reg_word_read<Hooks>(cpu, a));
+        if (store) reg_word_write<Hooks>(cpu, a, w);
         return;
     }
     const unsigned lo_at = a + 1u;
@@ -179,15 +204,15 @@ ZX_ALWAYS_INLINE void reg_word_modify(uint8_t a, bool store, Change change) {
 
 // ---- Relative branches: pc already points after the instruction ----
 
-inline uint16_t rel8_target(uint8_t d) {
-    return static_cast<uint16_t>(pc + static_cast<int8_t>(d));
+template <class R>
+ZX_ALWAYS_INLINE void branch_rel8(R& r, uint8_t d) {
+    r.jump(static_cast<uint16_t>(r.pc() + static_cast<int8_t>(d)));
 }
-inline void branch_rel8(uint8_t d) { pc = rel8_target(d); }
 
 // ---- The mode byte: bits 7-6 mode, 5-3 register field, 2-0 pointer field ----
 
-inline unsigned mode_reg_field(uint8_t m) { return (m >> 3) & 7u; }
-inline unsigned mode_ptr_field(uint8_t m) { return m & 7u; }
+ZX_ALWAYS_INLINE unsigned mode_reg_field(uint8_t m) { return (m >> 3) & 7u; }
+ZX_ALWAYS_INLINE unsigned mode_ptr_field(uint8_t m) { return m & 7u; }
 
 // Addressing-mode class, the index of the per-mode cost tables.
 enum ModeClass : unsigned {
@@ -197,7 +222,7 @@ enum ModeClass : unsigned {
     MODE_DIRECT = 3,   // 10 with pointer field 0: FFnnh / nnnnh
     MODE_PREDEC = 4,   // 11: -(r) / -(rr)
 };
-inline ModeClass mode_class(uint8_t m) {
+ZX_ALWAYS_INLINE ModeClass mode_class(uint8_t m) {
     switch (m >> 6) {
     case 0: return MODE_IND;
     case 1: return MODE_POSTINC;
@@ -211,9 +236,9 @@ inline ModeClass mode_class(uint8_t m) {
 
 // Short direct FF00h | n, or the short-space byte (n + rX) & FFh for X != 0: the
 // forms of mode 10, also used alone by the bit instructions on memory (X in bits 5-3).
-inline bool index8_is_direct(unsigned x) { return x == 0; }
+ZX_ALWAYS_INLINE bool index8_is_direct(unsigned x) { return x == 0; }
 template <bool Hooks = true>
-inline uint16_t index8_address(unsigned x, uint8_t n) {
+ZX_ALWAYS_INLINE uint16_t index8_address(unsigned x, uint8_t n) {
     if (x == 0) return static_cast<uint16_t>(0xFF00u | n);
     return static_cast<uint8_t>(n + read_working<Hooks>(x));
 }
@@ -221,25 +246,25 @@ inline uint16_t index8_address(unsigned x, uint8_t n) {
 // Fetches the index byte of mode 10 and, for -(rS), lowers the pointer and writes it
 // back before reading it again. Returns the short-space offset, or FF00h | n for the
 // short direct form (mode8_is_direct).
-template <bool Hooks = true>
-inline uint16_t mode8_address(uint8_t m) {
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE uint16_t mode8_address(R& r, uint8_t m) {
     unsigned s = m & 7u;
     switch (m >> 6) {
     case 0:
     case 1:
         return read_working<Hooks>(s);
     case 2:
-        return index8_address<Hooks>(s, fetch_byte());
+        return index8_address<Hooks>(s, r.fetch_byte());
     default:
         write_working<Hooks>(s, static_cast<uint8_t>(read_working<Hooks>(s) - 1));
         return read_working<Hooks>(s);
     }
 }
-inline bool mode8_is_direct(uint8_t m) { return (m & 0xC7) == 0x80; }
+ZX_ALWAYS_INLINE bool mode8_is_direct(uint8_t m) { return (m & 0xC7) == 0x80; }
 
 // After the data access: (rS)+ reads the pointer again and raises it by 1.
 template <bool Hooks = true>
-inline void mode8_update(uint8_t m) {
+ZX_ALWAYS_INLINE void mode8_update(uint8_t m) {
     if ((m >> 6) == 1) {
         unsigned s = m & 7u;
         write_working<Hooks>(s, static_cast<uint8_t>(read_working<Hooks>(s) + 1));
@@ -249,11 +274,11 @@ inline void mode8_update(uint8_t m) {
 // The data byte at an address from mode8_address: short space, or for FFnnh a full
 // CPU memory access.
 template <bool Hooks = true>
-inline uint8_t mode8_read(uint8_t m, uint16_t a) {
+ZX_ALWAYS_INLINE uint8_t mode8_read(uint8_t m, uint16_t a) {
     return mode8_is_direct(m) ? cpu_read<Hooks>(a) : short_space_read<Hooks>(static_cast<uint8_t>(a));
 }
 template <bool Hooks = true>
-inline void mode8_write(uint8_t m, uint16_t a, uint8_t v) {
+ZX_ALWAYS_INLINE void mode8_write(uint8_t m, uint16_t a, uint8_t v) {
     if (mode8_is_direct(m)) cpu_write<Hooks>(a, v);
     else short_space_write<Hooks>(static_cast<uint8_t>(a), v);
 }
@@ -263,15 +288,15 @@ inline void mode8_write(uint8_t m, uint16_t a, uint8_t v) {
 
 // Fetches nnnn of mode 10 (nnnnh when the field is 0, else nnnn(rrP)) and, for -(rrP),
 // lowers the pair by size and writes it back before reading it again.
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE uint16_t mode16_address(uint8_t m, unsigned size) {
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE uint16_t mode16_address(R& r, uint8_t m, unsigned size) {
     unsigned p = m & 7u;
     switch (m >> 6) {
     case 0:
     case 1:
         return read_pair<Hooks>(p);
     case 2: {
-        uint16_t nnnn = fetch_word();
+        uint16_t nnnn = r.fetch_word();
         return p ? static_cast<uint16_t>(nnnn + read_pair<Hooks>(p)) : nnnn;
     }
     default:
@@ -282,7 +307,7 @@ ZX_ALWAYS_INLINE uint16_t mode16_address(uint8_t m, unsigned size) {
 
 // After the data access: (rrP)+ reads the pair again and raises it by size.
 template <bool Hooks = true>
-inline void mode16_update(uint8_t m, unsigned size) {
+ZX_ALWAYS_INLINE void mode16_update(uint8_t m, unsigned size) {
     if ((m >> 6) == 1) {
         unsigned p = m & 7u;
         write_pair<Hooks>(p, static_cast<uint16_t>(read_pair<Hooks>(p) + size));
@@ -291,7 +316,7 @@ inline void mode16_update(uint8_t m, unsigned size) {
 // The same after a load, which cannot have moved the pair: for (rrP)+ the pair still
 // holds the address ea that mode16_address gave.
 template <bool Hooks = true>
-inline void mode16_update_after_load(uint8_t m, unsigned size, uint16_t ea) {
+ZX_ALWAYS_INLINE void mode16_update_after_load(uint8_t m, unsigned size, uint16_t ea) {
     if ((m >> 6) == 1) write_pair<Hooks>(m & 7u, static_cast<uint16_t>(ea + size));
 }
 

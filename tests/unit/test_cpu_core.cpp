@@ -1,6 +1,6 @@
 // The instruction cycle: stack in both modes, illegal opcodes and operand forms,
 // control instructions, HALT and STOP, the halted idle step and the debugger hooks; the
-// two builds of every handler, with and without the memory hooks, agree.
+// two builds of every handler, with and without the memory hooks, and the loop's plain run agree.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -443,7 +443,7 @@ TEST_F(CpuCore, StackWritesTestBreakpoints) {
     EXPECT_TRUE(break_flag);
 }
 
-// ---- The handler builds with and without memory hooks ----
+// ---- The handler builds with and without memory hooks, and the loop's plain run ----
 
 // The machine after one instruction: everything an instruction can change.
 struct AfterOneStep {
@@ -456,9 +456,13 @@ struct AfterOneStep {
     }
 };
 
+// How the one instruction runs: cpu_step with the build without hooks, cpu_step with the
+// build with hooks (a breakpoint that never matches), or the loop's plain run.
+enum class StepWay { PLAIN_BUILD, HOOKED_BUILD, PLAIN_RUN };
+
 // Random RAM, window, flags, stack mode and pointer, then opcode and three random bytes
-// at 0300h; runs one step, with a breakpoint that never matches when `hooked`.
-AfterOneStep step_from(uint32_t seed, uint8_t opcode, bool hooked) {
+// at 0300h; runs one instruction the given way.
+AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
     machine_fixture_reset();
     install_nmi_vector();
     std::mt19937 rng(seed);
@@ -470,9 +474,19 @@ AfterOneStep step_from(uint32_t seed, uint8_t opcode, bool hooked) {
     reg_file[SPH] = static_cast<uint8_t>(rng());
     reg_file[SPL] = static_cast<uint8_t>(rng());
     load_code(0x0300, {opcode, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())});
-    if (hooked) add_breakpoint(0xFFFF, BP_EXEC, BP_ANY_VALUE, false);
-    cpu_step();
-    EXPECT_EQ(memory_hooks_active, hooked);
+    cycle_counter = 0;
+    if (way == StepWay::HOOKED_BUILD) add_breakpoint(0xFFFF, BP_EXEC, BP_ANY_VALUE, false);
+    if (way == StepWay::PLAIN_RUN) {
+        update_step_hooks();
+        plain_run_limit = 1;  // every instruction charges a cycle or calls outside the CPU
+        const uint64_t before = instructions_executed;
+        run_plain();
+        EXPECT_EQ(instructions_executed - before, 1u);
+        EXPECT_EQ(current_opcode, opcode);
+    } else {
+        cpu_step();
+        EXPECT_EQ(memory_hooks_active, way == StepWay::HOOKED_BUILD);
+    }
     EXPECT_FALSE(break_flag);
     return {pc,
             cycle_counter,
@@ -483,12 +497,15 @@ AfterOneStep step_from(uint32_t seed, uint8_t opcode, bool hooked) {
             std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE)};
 }
 
-TEST_F(CpuCore, BothBuildsOfEveryHandlerAgree) {
+TEST_F(CpuCore, EveryWayOfRunningAnInstructionAgrees) {
     for (unsigned opcode = 0; opcode < 256; ++opcode) {
         for (uint32_t seed = 1; seed <= 6; ++seed) {
-            const AfterOneStep plain = step_from(seed * 256 + opcode, static_cast<uint8_t>(opcode), false);
-            const AfterOneStep hooked = step_from(seed * 256 + opcode, static_cast<uint8_t>(opcode), true);
-            ASSERT_TRUE(plain == hooked) << "opcode " << std::hex << opcode << " seed " << seed;
+            const uint8_t op = static_cast<uint8_t>(opcode);
+            const AfterOneStep plain = step_from(seed * 256 + opcode, op, StepWay::PLAIN_BUILD);
+            const AfterOneStep hooked = step_from(seed * 256 + opcode, op, StepWay::HOOKED_BUILD);
+            const AfterOneStep run = step_from(seed * 256 + opcode, op, StepWay::PLAIN_RUN);
+            ASSERT_TRUE(plain == hooked) << "hooked build, opcode " << std::hex << opcode << " seed " << seed;
+            ASSERT_TRUE(plain == run) << "plain run, opcode " << std::hex << opcode << " seed " << seed;
         }
     }
 }

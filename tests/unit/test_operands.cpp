@@ -67,26 +67,32 @@ TEST_F(Operands, RegisterSpaceWriteHasTheIoSideEffect) {
 }
 
 TEST_F(Operands, RegisterWordsHighByteFirstEachByItsOwnRule) {
-    reg_word_write(0x7F, 0x1234);
+    MachineRegs cpu;
+    reg_word_write(cpu, 0x7F, 0x1234);
     EXPECT_EQ(reg_file[0x7F], 0x12);
     EXPECT_EQ(INTERNAL_RAM[0x80], 0x34);
-    EXPECT_EQ(reg_word_read(0x7F), 0x1234);
-    reg_word_write(0xFF, 0xABCD);  // wraps to register 00h, R0 in the window
+    EXPECT_EQ(reg_word_read(cpu, 0x7F), 0x1234);
+    reg_word_write(cpu, 0xFF, 0xABCD);  // wraps to register 00h, R0 in the window
     EXPECT_EQ(INTERNAL_RAM[0xFF], 0xAB);
     EXPECT_EQ(wreg(0), 0xCD);
-    EXPECT_EQ(reg_word_read(0xFF), 0xABCD);
+    EXPECT_EQ(reg_word_read(cpu, 0xFF), 0xABCD);
 }
 
 // ---- Relative targets ----
 
 TEST_F(Operands, Rel8IsSignedFromTheNextInstruction) {
-    pc = 0x0102;  // after a 2-byte instruction at 0100h
-    EXPECT_EQ(rel8_target(0x80), 0x0082);
-    EXPECT_EQ(rel8_target(0x7F), 0x0181);
-    pc = 0x0006;
-    EXPECT_EQ(rel8_target(0xF0), 0xFFF6);
-    pc = 0xFFFE;
-    EXPECT_EQ(rel8_target(0x05), 0x0003);
+    struct Case {
+        uint16_t after;  // pc after the instruction
+        uint8_t d;
+        uint16_t target;
+    };
+    const Case cases[] = {{0x0102, 0x80, 0x0082}, {0x0102, 0x7F, 0x0181}, {0x0006, 0xF0, 0xFFF6}, {0xFFFE, 0x05, 0x0003}};
+    MachineRegs cpu;
+    for (const Case& c : cases) {
+        pc = c.after;
+        branch_rel8(cpu, c.d);
+        EXPECT_EQ(pc, c.target) << std::hex << c.after << " " << unsigned(c.d);
+    }
 }
 
 // ---- Mode classes ----
@@ -120,7 +126,8 @@ TEST_F(Operands, EightBitModesAddressAndUpdate) {
     for (const Ptr8Case& c : cases) {
         set_wreg(c.mode & 7, c.pointer_before);
         load_code(0x0300, {c.n});
-        const uint16_t a = mode8_address(c.mode);
+        MachineRegs cpu;
+        const uint16_t a = mode8_address(cpu, c.mode);
         EXPECT_EQ(a, c.address) << std::hex << unsigned(c.mode);
         EXPECT_EQ(mode8_is_direct(c.mode), c.address >= 0xFF00);
         mode8_update(c.mode);
@@ -162,7 +169,8 @@ TEST_F(Operands, SixteenBitModesAddressAndUpdate) {
     for (const Ptr16Case& c : cases) {
         write_pair(c.mode & 7, c.pair_before);
         load_code(0x0300, {static_cast<uint8_t>(c.nnnn >> 8), static_cast<uint8_t>(c.nnnn)});
-        EXPECT_EQ(mode16_address(c.mode, c.size), c.address) << std::hex << unsigned(c.mode);
+        MachineRegs cpu;
+        EXPECT_EQ(mode16_address(cpu, c.mode, c.size), c.address) << std::hex << unsigned(c.mode);
         mode16_update(c.mode, c.size);
         EXPECT_EQ(read_pair(c.mode & 7), c.pair_after) << std::hex << unsigned(c.mode);
         EXPECT_EQ(pc, (c.mode >> 6) == 2 ? 0x0302 : 0x0300);

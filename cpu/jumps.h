@@ -1,27 +1,27 @@
 // JMP (3Eh) and CALL (3Fh) through a register pair, a memory vector or an indexed
 // vector table.
+#pragma once
 #include "cpu/cpu.h"
-#include "cpu/handlers.h"
 #include "cpu/operands.h"
 
-namespace {
-
+namespace cpu_ops {
 enum JumpForm { JUMP_PAIR = 0, JUMP_MEM = 1, JUMP_MEM_INDEX = 2, JUMP_ILLEGAL = 3 };
 
 // Mode byte 00 000 PPP: @rrP; 01 000 000: @nnnn; 01 XXX 000, X != 0: @nnnn(rX).
-inline JumpForm jump_form(uint8_t m) {
+ZX_ALWAYS_INLINE JumpForm jump_form(uint8_t m) {
     if ((m & 0xF8) == 0x00) return JUMP_PAIR;
     if ((m & 0xC7) == 0x40) return (m & 0x38) ? JUMP_MEM_INDEX : JUMP_MEM;
     return JUMP_ILLEGAL;
 }
 
 // The target of a legal form; fetches nnnn for the vector forms.
-inline uint16_t jump_target(uint8_t m, JumpForm form) {
+template <class R>
+ZX_ALWAYS_INLINE uint16_t jump_target(R& cpu, uint8_t m, JumpForm form) {
     switch (form) {
     case JUMP_PAIR: return read_pair(mode_ptr_field(m));
-    case JUMP_MEM: return cpu_read_word(fetch_word());
+    case JUMP_MEM: return cpu_read_word(cpu.fetch_word());
     default: {
-        const uint16_t table = fetch_word();
+        const uint16_t table = cpu.fetch_word();
         return cpu_read_word(static_cast<uint16_t>(table + read_working(mode_reg_field(m))));
     }
     }
@@ -31,30 +31,30 @@ constexpr uint8_t cost_jmp[3] = {7, 15, 19};
 constexpr uint8_t cost_call8[3] = {11, 19, 23};
 constexpr uint8_t cost_call16[3] = {14, 22, 26};
 
-}  // namespace
-
-void op_3E() {  // JMP
-    const uint8_t m = fetch_byte();
+ZX_OP(op_3E) {  // JMP
+    const uint8_t m = cpu.fetch_byte();
     const JumpForm form = jump_form(m);
     if (form == JUMP_ILLEGAL) {
-        illegal_instruction();
+        illegal_instruction(cpu);
         return;
     }
-    pc = jump_target(m, form);
-    add_cycles(cost_jmp[form]);
+    cpu.jump(jump_target(cpu, m, form));
+    cpu.add_cycles(cost_jmp[form]);
 }
 
 // The target is read before the return address is pushed: a vector where the push
 // lands is read with its old contents.
-void op_3F() {  // CALL
-    const uint8_t m = fetch_byte();
+ZX_OP(op_3F) {  // CALL
+    const uint8_t m = cpu.fetch_byte();
     const JumpForm form = jump_form(m);
     if (form == JUMP_ILLEGAL) {
-        illegal_instruction();
+        illegal_instruction(cpu);
         return;
     }
-    const uint16_t target = jump_target(m, form);
-    stack_push_word(pc);
-    pc = target;
-    add_cycles(stack_mode16() ? cost_call16[form] : cost_call8[form]);
+    const uint16_t target = jump_target(cpu, m, form);
+    stack_push_word(cpu.pc());
+    cpu.jump(target);
+    cpu.add_cycles(stack_mode16() ? cost_call16[form] : cost_call8[form]);
 }
+
+}  // namespace cpu_ops

@@ -1,15 +1,14 @@
 // Single-operand byte instructions: CLR NEG COM RR RL RRC RLC SRL INC DEC SRA SLL DA
 // SWAP PUSH POP, on a register-space operand R (00h-0Fh) or on the short-space byte
 // that a working register points at, @r (1Ah for the first eight, 1Bh for the rest).
+#pragma once
 #include <cstdint>
 
 #include "cpu/cpu.h"
 #include "cpu/flags.h"
-#include "cpu/handlers.h"
 #include "cpu/operands.h"
 
-namespace {
-
+namespace cpu_ops {
 // Operation numbers: the opcode for the R form, 8 * (opcode - 1Ah) + (byte 1 & 7) for @r.
 enum SingleOp : unsigned { CLR, NEG, COM, RR, RL, RRC, RLC, SRL, INC, DEC, SRA, SLL, DA, SWAP, PUSH, POP };
 
@@ -17,26 +16,26 @@ enum SingleOp : unsigned { CLR, NEG, COM, RR, RL, RRC, RLC, SRL, INC, DEC, SRA, 
 constexpr uint8_t R_FORM_CYCLES[16] = {4, 5, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 7, 0, 0};
 constexpr uint8_t IND_FORM_CYCLES[16] = {7, 8, 7, 7, 7, 7, 7, 6, 7, 7, 6, 6, 7, 9, 0, 0};
 
-inline uint16_t push_cycles_r(bool m16) { return m16 ? 5 : 10; }
-inline uint16_t pop_cycles_r(bool m16) { return m16 ? 9 : 8; }
-inline uint16_t push_cycles_ind(bool m16) { return m16 ? 13 : 8; }
-inline uint16_t pop_cycles_ind(bool m16) { return m16 ? 12 : 11; }
+ZX_ALWAYS_INLINE uint16_t push_cycles_r(bool m16) { return m16 ? 5 : 10; }
+ZX_ALWAYS_INLINE uint16_t pop_cycles_r(bool m16) { return m16 ? 9 : 8; }
+ZX_ALWAYS_INLINE uint16_t push_cycles_ind(bool m16) { return m16 ? 13 : 8; }
+ZX_ALWAYS_INLINE uint16_t pop_cycles_ind(bool m16) { return m16 ? 12 : 11; }
 
 // Shifts, rotates and NEG clear C, Z, S, V first (D, H, BF, I stay) and set them anew.
-inline void set_czsv(bool c, uint8_t r, bool v) {
+ZX_ALWAYS_INLINE void set_czsv(bool c, uint8_t r, bool v) {
     reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & 0x0Fu) | flag_if(c, FLAG_C) |
                                          flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S) |
                                          flag_if(v, FLAG_V));
 }
 
 // COM keeps C, D, H, BF and I; its flags are set after the store, on top of it.
-inline void com_flags(uint8_t r) {
+ZX_ALWAYS_INLINE void com_flags(uint8_t r) {
     reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & 0x8Fu) | flag_if(r == 0, FLAG_Z) |
                                          flag_if(r & 0x80u, FLAG_S));
 }
 
 // Decimal adjust after a BCD addition (D clear) or subtraction (D set). Sets C, Z, S.
-uint8_t decimal_adjust(uint8_t x) {
+ZX_ALWAYS_INLINE uint8_t decimal_adjust(uint8_t x) {
     const uint8_t ps1 = reg_file[PS1];
     const bool c = ps1 & FLAG_C, h = ps1 & FLAG_H;
     const unsigned lo = x & 0x0Fu, hi = x & 0xF0u;
@@ -67,7 +66,7 @@ uint8_t decimal_adjust(uint8_t x) {
 }
 
 // The result of operation op (CLR to SWAP, COM excepted) on x, with its flags set.
-inline uint8_t compute(unsigned op, uint8_t x) {
+ZX_ALWAYS_INLINE uint8_t compute(unsigned op, uint8_t x) {
     const unsigned c_in = carry_bit();
     uint8_t r;
     switch (op) {
@@ -112,43 +111,39 @@ inline uint8_t compute(unsigned op, uint8_t x) {
 }
 
 // R form: byte 1 is a register-space address.
-template <unsigned OP, bool Hooks>
-void r_form_build() {
-    const uint8_t a = fetch_byte();
+template <unsigned OP, bool Hooks, class R>
+ZX_ALWAYS_INLINE void r_form_build(R& cpu) {
+    const uint8_t a = cpu.fetch_byte();
     if constexpr (OP == PUSH) {
         const bool m16 = stack_mode16();
-        push_byte<Hooks>(reg_space_read<Hooks>(a));
-        add_cycles(push_cycles_r(m16));
+        push_byte<Hooks>(reg_space_read<Hooks>(cpu, a));
+        cpu.add_cycles(push_cycles_r(m16));
         return;
     } else if constexpr (OP == POP) {
         // The pop raises the stack pointer first, so POP SPL / POP SPH keeps the popped byte.
         const bool m16 = stack_mode16();
-        reg_space_write<Hooks>(a, pop_byte<Hooks>());
-        add_cycles(pop_cycles_r(m16));
+        reg_space_write<Hooks>(cpu, a, pop_byte<Hooks>());
+        cpu.add_cycles(pop_cycles_r(m16));
         return;
     } else if constexpr (OP == CLR) {
-        reg_space_write<Hooks>(a, 0);
+        reg_space_write<Hooks>(cpu, a, 0);
     } else if constexpr (OP == COM) {
-        const uint8_t r = static_cast<uint8_t>(~reg_space_read<Hooks>(a));
-        reg_space_write<Hooks>(a, r);
+        const uint8_t r = static_cast<uint8_t>(~reg_space_read<Hooks>(cpu, a));
+        reg_space_write<Hooks>(cpu, a, r);
         com_flags(r);
     } else {
         // Flags first, then the store: a result stored into PS1 replaces them.
-        reg_space_write<Hooks>(a, compute(OP, reg_space_read<Hooks>(a)));
+        reg_space_write<Hooks>(cpu, a, compute(OP, reg_space_read<Hooks>(cpu, a)));
     }
-    add_cycles(R_FORM_CYCLES[OP]);
-}
-
-template <unsigned OP>
-void r_form() {
-    run_handler<r_form_build<OP, true>, r_form_build<OP, false>>();
+    cpu.add_cycles(R_FORM_CYCLES[OP]);
 }
 
 // @r form: byte 1 = 00 rrr ooo; the operand is the short-space byte at working register r.
-void ind_form(unsigned group) {
-    const uint8_t b1 = fetch_byte();
+template <class R>
+ZX_ALWAYS_INLINE void ind_form(R& cpu, unsigned group) {
+    const uint8_t b1 = cpu.fetch_byte();
     if (b1 & 0xC0u) {
-        illegal_instruction();
+        illegal_instruction(cpu);
         return;
     }
     const unsigned r = (b1 >> 3) & 7u;
@@ -161,14 +156,14 @@ void ind_form(unsigned group) {
         case PUSH: {
             const bool m16 = stack_mode16();
             stack_push(short_space_read(p));
-            add_cycles(push_cycles_ind(m16));
+            cpu.add_cycles(push_cycles_ind(m16));
             return;
         }
         case POP: {
             const bool m16 = stack_mode16();
             const uint8_t v = stack_pop();
             short_space_write(read_working(r), v);
-            add_cycles(pop_cycles_ind(m16));
+            cpu.add_cycles(pop_cycles_ind(m16));
             return;
         }
         case COM: {
@@ -183,26 +178,26 @@ void ind_form(unsigned group) {
             break;
         }
     }
-    add_cycles(IND_FORM_CYCLES[op]);
+    cpu.add_cycles(IND_FORM_CYCLES[op]);
 }
 
-}  // namespace
+ZX_OP(op_00) { r_form_build<CLR, Hooks>(cpu); }
+ZX_OP(op_01) { r_form_build<NEG, Hooks>(cpu); }
+ZX_OP(op_02) { r_form_build<COM, Hooks>(cpu); }
+ZX_OP(op_03) { r_form_build<RR, Hooks>(cpu); }
+ZX_OP(op_04) { r_form_build<RL, Hooks>(cpu); }
+ZX_OP(op_05) { r_form_build<RRC, Hooks>(cpu); }
+ZX_OP(op_06) { r_form_build<RLC, Hooks>(cpu); }
+ZX_OP(op_07) { r_form_build<SRL, Hooks>(cpu); }
+ZX_OP(op_08) { r_form_build<INC, Hooks>(cpu); }
+ZX_OP(op_09) { r_form_build<DEC, Hooks>(cpu); }
+ZX_OP(op_0A) { r_form_build<SRA, Hooks>(cpu); }
+ZX_OP(op_0B) { r_form_build<SLL, Hooks>(cpu); }
+ZX_OP(op_0C) { r_form_build<DA, Hooks>(cpu); }
+ZX_OP(op_0D) { r_form_build<SWAP, Hooks>(cpu); }
+ZX_OP(op_0E) { r_form_build<PUSH, Hooks>(cpu); }
+ZX_OP(op_0F) { r_form_build<POP, Hooks>(cpu); }
+ZX_OP(op_1A) { ind_form(cpu, CLR); }
+ZX_OP(op_1B) { ind_form(cpu, INC); }
 
-void op_00() { r_form<CLR>(); }
-void op_01() { r_form<NEG>(); }
-void op_02() { r_form<COM>(); }
-void op_03() { r_form<RR>(); }
-void op_04() { r_form<RL>(); }
-void op_05() { r_form<RRC>(); }
-void op_06() { r_form<RLC>(); }
-void op_07() { r_form<SRL>(); }
-void op_08() { r_form<INC>(); }
-void op_09() { r_form<DEC>(); }
-void op_0A() { r_form<SRA>(); }
-void op_0B() { r_form<SLL>(); }
-void op_0C() { r_form<DA>(); }
-void op_0D() { r_form<SWAP>(); }
-void op_0E() { r_form<PUSH>(); }
-void op_0F() { r_form<POP>(); }
-void op_1A() { ind_form(CLR); }
-void op_1B() { ind_form(INC); }
+}  // namespace cpu_ops

@@ -1,0 +1,109 @@
+// Branches, calls and returns: BR cc (D0h-DFh), JMP cc (90h-9Fh), DBNZ (70h-77h),
+// CALL (49h), CALS (E0h-EFh), RET (F8h) and IRET (F9h). Only IRET changes flags: it
+// reloads all of PS1.
+#pragma once
+#include <cstdint>
+
+#include "cpu/cpu.h"
+#include "cpu/flags.h"
+#include "cpu/operands.h"
+
+namespace cpu_ops {
+// BR cc, rel8: 8 cycles taken, 4 not taken.
+template <unsigned CC, class R>
+ZX_ALWAYS_INLINE void branch_relative(R& cpu) {
+    const uint8_t d = cpu.fetch_byte();
+    if ((branch_condition_masks[CC] >> (reg_file[PS1] >> 4)) & 1u) {
+        branch_rel8(cpu, d);
+        cpu.add_cycles(8);
+    } else {
+        cpu.add_cycles(4);
+    }
+}
+
+// Pushes the return address (pc, already after the instruction) and goes to target.
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void call(R& cpu, uint16_t target, unsigned cycles8, unsigned cycles16) {
+    const bool m16 = stack_mode16();
+    push_word<Hooks>(cpu.pc());
+    cpu.jump(target);
+    cpu.add_cycles(m16 ? cycles16 : cycles8);
+}
+
+// DBNZ r, rel8: r -= 1; branch while it is not 0 (from 00h it wraps to FFh and branches).
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void decrement_and_branch(R& cpu, unsigned op) {
+    const uint8_t d = cpu.fetch_byte();
+    const unsigned r = op & 7u;
+    const uint8_t v = static_cast<uint8_t>(read_working<Hooks>(r) - 1);
+    write_working<Hooks>(r, v);
+    if (v != 0) {
+        branch_rel8(cpu, d);
+        cpu.add_cycles(10);
+    } else {
+        cpu.add_cycles(6);
+    }
+}
+
+// CALL nnnn: 10 cycles (8-bit stack) or 12 (16-bit stack).
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void call_direct(R& cpu) {
+    call<Hooks>(cpu, cpu.fetch_word(), 10, 12);
+}
+
+// CALS: a call into 1000h-1FFFh, the high target bits from the opcode: 9 or 12 cycles.
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void call_short(R& cpu, unsigned op) {
+    const uint8_t n = cpu.fetch_byte();
+    call<Hooks>(cpu, static_cast<uint16_t>(0x1000u | ((op & 0x0Fu) << 8) | n), 9, 12);
+}
+
+// RET: 8 cycles (8-bit stack) or 10.
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void return_from_call(R& cpu) {
+    const bool m16 = stack_mode16();
+    cpu.jump(pop_word<Hooks>());
+    cpu.add_cycles(m16 ? 10 : 8);
+}
+
+// IRET: PS1 from the stack (every flag at once, I included), then the return address.
+// 10 cycles (8-bit stack) or 12.
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void return_from_interrupt(R& cpu) {
+    const bool m16 = stack_mode16();
+    reg_file[PS1] = pop_byte<Hooks>();
+    cpu.jump(pop_word<Hooks>());
+    cpu.add_cycles(m16 ? 12 : 10);
+}
+
+ZX_OP(op_D0) { branch_relative<0>(cpu); }
+ZX_OP(op_D1) { branch_relative<1>(cpu); }
+ZX_OP(op_D2) { branch_relative<2>(cpu); }
+ZX_OP(op_D3) { branch_relative<3>(cpu); }
+ZX_OP(op_D4) { branch_relative<4>(cpu); }
+ZX_OP(op_D5) { branch_relative<5>(cpu); }
+ZX_OP(op_D6) { branch_relative<6>(cpu); }
+ZX_OP(op_D7) { branch_relative<7>(cpu); }
+ZX_OP(op_D8) { branch_relative<8>(cpu); }
+ZX_OP(op_D9) { branch_relative<9>(cpu); }
+ZX_OP(op_DA) { branch_relative<10>(cpu); }
+ZX_OP(op_DB) { branch_relative<11>(cpu); }
+ZX_OP(op_DC) { branch_relative<12>(cpu); }
+ZX_OP(op_DD) { branch_relative<13>(cpu); }
+ZX_OP(op_DE) { branch_relative<14>(cpu); }
+ZX_OP(op_DF) { branch_relative<15>(cpu); }
+
+// JMP cc, nnnn: 6 cycles taken or not.
+ZX_OP(op_90_9F) {
+    const uint16_t target = cpu.fetch_word();
+    if (branch_condition(op & 0x0Fu)) cpu.jump(target);
+    cpu.add_cycles(6);
+}
+
+ZX_OP(op_70_77) { decrement_and_branch<Hooks>(cpu, op); }
+ZX_OP(op_49) { call_direct<Hooks>(cpu); }
+ZX_OP(op_E0_EF) { call_short<Hooks>(cpu, op); }
+ZX_OP(op_F8) { return_from_call<Hooks>(cpu); }
+ZX_OP(op_F9) { return_from_interrupt<Hooks>(cpu); }
+
+}  // namespace cpu_ops

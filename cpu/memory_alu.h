@@ -1,0 +1,58 @@
+// CMP, ADD, SUB, ADC, SBC, AND, OR, XOR of a working register with a memory byte:
+// 20h-27h through an 8-bit pointer (short space or FFnnh), 30h-37h through a pair.
+#pragma once
+#include "cpu/cpu.h"
+#include "cpu/flags.h"
+#include "cpu/operands.h"
+
+namespace cpu_ops {
+// Costs by mode class: @r, (r)+, n(r), direct, -(r).
+constexpr uint8_t cost_ptr8[5] = {7, 8, 8, 10, 9};
+constexpr uint8_t cost_ptr16[5] = {8, 13, 15, 11, 13};
+
+// rD is read before the pointer moves and written after it, so a result aimed at the
+// pointer register replaces the updated pointer.
+template <unsigned Op, bool Hooks, class R>
+ZX_ALWAYS_INLINE void alu_ptr8_build(R& cpu) {
+    const uint8_t m = cpu.fetch_byte();
+    const unsigned d = mode_reg_field(m);
+    const uint8_t a = read_working<Hooks>(d);
+    const uint16_t ea = mode8_address<Hooks>(cpu, m);
+    const uint8_t b = mode8_read<Hooks>(m, ea);
+    mode8_update<Hooks>(m);
+    const uint8_t r = alu8(Op, a, b);
+    if (alu_stores(Op)) write_working<Hooks>(d, r);
+    cpu.add_cycles(cost_ptr8[mode_class(m)]);
+}
+
+template <unsigned Op, bool Hooks, class R>
+ZX_ALWAYS_INLINE void alu_ptr16_build(R& cpu) {
+    const uint8_t m = cpu.fetch_byte();
+    const unsigned d = mode_reg_field(m);
+    const uint8_t a = read_working<Hooks>(d);
+    const uint16_t ea = mode16_address<Hooks>(cpu, m, 1);
+    const uint8_t b = cpu_read<Hooks>(ea);
+    mode16_update_after_load<Hooks>(m, 1, ea);
+    const uint8_t r = alu8(Op, a, b);
+    if (alu_stores(Op)) write_working<Hooks>(d, r);
+    cpu.add_cycles(cost_ptr16[mode_class(m)]);
+}
+
+ZX_OP(op_20) { alu_ptr8_build<0, Hooks>(cpu); }
+ZX_OP(op_21) { alu_ptr8_build<1, Hooks>(cpu); }
+ZX_OP(op_22) { alu_ptr8_build<2, Hooks>(cpu); }
+ZX_OP(op_23) { alu_ptr8_build<3, Hooks>(cpu); }
+ZX_OP(op_24) { alu_ptr8_build<4, Hooks>(cpu); }
+ZX_OP(op_25) { alu_ptr8_build<5, Hooks>(cpu); }
+ZX_OP(op_26) { alu_ptr8_build<6, Hooks>(cpu); }
+ZX_OP(op_27) { alu_ptr8_build<7, Hooks>(cpu); }
+ZX_OP(op_30) { alu_ptr16_build<0, Hooks>(cpu); }
+ZX_OP(op_31) { alu_ptr16_build<1, Hooks>(cpu); }
+ZX_OP(op_32) { alu_ptr16_build<2, Hooks>(cpu); }
+ZX_OP(op_33) { alu_ptr16_build<3, Hooks>(cpu); }
+ZX_OP(op_34) { alu_ptr16_build<4, Hooks>(cpu); }
+ZX_OP(op_35) { alu_ptr16_build<5, Hooks>(cpu); }
+ZX_OP(op_36) { alu_ptr16_build<6, Hooks>(cpu); }
+ZX_OP(op_37) { alu_ptr16_build<7, Hooks>(cpu); }
+
+}  // namespace cpu_ops

@@ -1,0 +1,61 @@
+// BBC and BBS on a memory byte (2Ah, 2Bh), BTST (2Fh), EXTS (2Ch) and DM (2Dh, 3Dh).
+#pragma once
+#include "cpu/cpu.h"
+#include "cpu/operands.h"
+
+namespace cpu_ops {
+// Byte 1 = 00 XXX bbb, byte 2 = n, byte 3 = d. X = 0 tests FF00h | n in logical
+// memory, else the short-space byte (n + rX) & FFh. Branches when bit b equals want.
+template <class R>
+ZX_ALWAYS_INLINE void branch_on_memory_bit(R& cpu, bool want) {
+    const uint8_t b1 = cpu.fetch_byte();
+    if (b1 & 0xC0) {
+        illegal_instruction(cpu);
+        return;
+    }
+    const uint8_t n = cpu.fetch_byte();
+    const uint8_t d = cpu.fetch_byte();
+    const unsigned x = mode_reg_field(b1);
+    const uint16_t a = index8_address(x, n);
+    const uint8_t v = index8_is_direct(x) ? cpu_read(a) : short_space_read(static_cast<uint8_t>(a));
+    const bool bit = (v >> (b1 & 7)) & 1;
+    const bool taken = bit == want;
+    if (taken) branch_rel8(cpu, d);
+    if (index8_is_direct(x)) cpu.add_cycles(taken ? 16 : 12);
+    else cpu.add_cycles(taken ? 14 : 10);
+}
+
+ZX_OP(op_2A) { branch_on_memory_bit(cpu, false); }  // BBC
+ZX_OP(op_2B) { branch_on_memory_bit(cpu, true); }   // BBS
+
+// EXTS RR: the high byte becomes the sign of the low byte; both bytes are written
+// back, so an I/O register at either address sees a write.
+ZX_OP(op_2C) {
+    const uint8_t rr = cpu.fetch_byte();
+    const uint16_t w = reg_word_read(cpu, rr);
+    const uint16_t ext = (w & 0x80) ? 0xFF00 : 0x0000;
+    reg_word_write(cpu, rr, static_cast<uint16_t>(ext | (w & 0xFF)));
+    cpu.add_cycles(6);
+}
+
+ZX_OP(op_2D) {  // DM #n: no effect beyond its cost
+    cpu.fetch_byte();
+    cpu.add_cycles(4);
+}
+
+// BTST R, #n: Z from R & n, V cleared, nothing stored.
+ZX_OP(op_2F) {
+    const uint8_t v = reg_space_read(cpu, cpu.fetch_byte());
+    const uint8_t mask = cpu.fetch_byte();
+    uint8_t ps1 = reg_file[PS1] & static_cast<uint8_t>(~(FLAG_Z | FLAG_V));
+    if ((v & mask) == 0) ps1 |= FLAG_Z;
+    reg_file[PS1] = ps1;
+    cpu.add_cycles(6);
+}
+
+ZX_OP(op_3D) {  // DM R: only the read of R, with its side effects
+    reg_space_read(cpu, cpu.fetch_byte());
+    cpu.add_cycles(4);
+}
+
+}  // namespace cpu_ops

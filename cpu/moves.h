@@ -1,0 +1,144 @@
+// Register moves, immediate loads, the masked move MOVM, word moves, the store of an
+// immediate through an 8-bit-pointer mode, and the word stack operations PUSHW, POPW.
+// None of them changes a flag.
+#pragma once
+#include <cstdint>
+
+#include "cpu/cpu.h"
+#include "cpu/operands.h"
+
+namespace cpu_ops {
+// MOV memory, #n by addressing-mode class (ModeClass order).
+constexpr uint8_t MOV_MEM_IMM_CYCLES[5] = {6, 7, 8, 11, 7};
+
+// MOVM: R = (R & m) | source; the source is not masked.
+template <class R>
+ZX_ALWAYS_INLINE void movm(R& cpu, uint8_t dst, uint8_t d, uint8_t m, uint8_t s) {
+    reg_space_write(cpu, dst, static_cast<uint8_t>((d & m) | s));
+}
+
+// MOV R(byte 2), R(byte 1)
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void mov_R_R(R& cpu) {
+    const uint8_t v = reg_space_read<Hooks>(cpu, cpu.fetch_byte());
+    reg_space_write<Hooks>(cpu, cpu.fetch_byte(), v);
+    cpu.add_cycles(6);
+}
+
+// MOV R(byte 2), #n(byte 1)
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void mov_R_imm(R& cpu) {
+    const uint8_t n = cpu.fetch_byte();
+    reg_space_write<Hooks>(cpu, cpu.fetch_byte(), n);
+    cpu.add_cycles(6);
+}
+
+// MOV r, R(byte 1)
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void mov_r_R(R& cpu, unsigned op) {
+    write_working<Hooks>(op & 7u, reg_space_read<Hooks>(cpu, cpu.fetch_byte()));
+    cpu.add_cycles(4);
+}
+
+// MOV R(byte 1), r
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void mov_R_r(R& cpu, unsigned op) {
+    const uint8_t a = cpu.fetch_byte();
+    reg_space_write<Hooks>(cpu, a, read_working<Hooks>(op & 7u));
+    cpu.add_cycles(4);
+}
+
+// MOV r, #n
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void mov_r_imm(R& cpu, unsigned op) {
+    write_working<Hooks>(op & 7u, cpu.fetch_byte());
+    cpu.add_cycles(4);
+}
+
+// MOVW rr, #nnnn: the pair's two working registers, written directly.
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void movw_rr_imm(R& cpu, unsigned op) {
+    write_pair<Hooks>(op & 7u, cpu.fetch_word());
+    cpu.add_cycles(6);
+}
+
+ZX_OP(op_48) { mov_R_R<Hooks>(cpu); }
+ZX_OP(op_58) { mov_R_imm<Hooks>(cpu); }
+ZX_OP(op_B0_B7) { mov_r_R<Hooks>(cpu, op); }
+ZX_OP(op_B8_BF) { mov_R_r<Hooks>(cpu, op); }
+ZX_OP(op_C0_C7) { mov_r_imm<Hooks>(cpu, op); }
+ZX_OP(op_78_7F) { movw_rr_imm<Hooks>(cpu, op); }
+
+// MOV p, #n: p is IE0, IE1, IR0, IR1 or P0-P3, written with its side effects.
+ZX_OP(op_C8_CF) {
+    const uint8_t n = cpu.fetch_byte();
+    cpu.leave();
+    write_reg(static_cast<uint8_t>(0x10u + (op & 7u)), n);
+    cpu.enter();
+    cpu.add_cycles(4);
+}
+
+// MOVM R(byte 1), #m(byte 2), R(byte 3): the destination is read before the source.
+ZX_OP(op_5E) {
+    const uint8_t dst = cpu.fetch_byte();
+    const uint8_t d = reg_space_read(cpu, dst);
+    const uint8_t m = cpu.fetch_byte();
+    movm(cpu, dst, d, m, reg_space_read(cpu, cpu.fetch_byte()));
+    cpu.add_cycles(9);
+}
+
+// MOVM R(byte 1), #m(byte 2), #n(byte 3)
+ZX_OP(op_5F) {
+    const uint8_t dst = cpu.fetch_byte();
+    const uint8_t d = reg_space_read(cpu, dst);
+    const uint8_t m = cpu.fetch_byte();
+    movm(cpu, dst, d, m, cpu.fetch_byte());
+    cpu.add_cycles(8);
+}
+
+// MOVW RR(byte 2), RR(byte 1)
+ZX_OP(op_4A) {
+    const uint16_t w = reg_word_read(cpu, cpu.fetch_byte());
+    reg_word_write(cpu, cpu.fetch_byte(), w);
+    cpu.add_cycles(8);
+}
+
+// MOVW RR(byte 1), #nnnn(bytes 2-3)
+ZX_OP(op_4B) {
+    const uint8_t dst = cpu.fetch_byte();
+    reg_word_write(cpu, dst, cpu.fetch_word());
+    cpu.add_cycles(9);
+}
+
+// MOV 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
+// A post-increment comes after the store, a pre-decrement before it.
+ZX_OP(op_5B) {
+    const uint8_t m = cpu.fetch_byte();
+    if (m & 0x38u) {
+        illegal_instruction(cpu);
+        return;
+    }
+    const uint16_t a = mode8_address(cpu, m);
+    mode8_write(m, a, cpu.fetch_byte());
+    mode8_update(m);
+    cpu.add_cycles(MOV_MEM_IMM_CYCLES[mode_class(m)]);
+}
+
+// PUSHW RR(byte 1): 9 cycles with the 8-bit stack, 12 with the 16-bit stack.
+ZX_OP(op_1E) {
+    const uint16_t w = reg_word_read(cpu, cpu.fetch_byte());
+    const bool m16 = stack_mode16();
+    stack_push_word(w);
+    cpu.add_cycles(m16 ? 12 : 9);
+}
+
+// POPW RR(byte 1): the stack pointer is raised before RR is written, so POPW SPH
+// leaves the popped word in the stack pointer. 13 cycles (8-bit stack) or 12.
+ZX_OP(op_1F) {
+    const uint8_t dst = cpu.fetch_byte();
+    const bool m16 = stack_mode16();
+    reg_word_write(cpu, dst, stack_pop_word());
+    cpu.add_cycles(m16 ? 12 : 13);
+}
+
+}  // namespace cpu_ops

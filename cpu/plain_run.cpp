@@ -1,0 +1,26 @@
+// The loop's plain run: while no hook is on, instructions run back to back in one
+// function, every handler in line, with pc and the cycle counter in host registers
+// (HostRegs). It ends when cycle_counter reaches plain_run_limit: at the next
+// housekeeping point, or after the instruction that turned a hook on or called outside
+// the CPU.
+#include "cpu/cpu.h"
+#include "cpu/handlers.h"
+
+#define ZX_PLAIN_CASE(code, handler) \
+    case code:                       \
+        cpu_ops::handler<false>(cpu, code); \
+        break;
+
+void run_plain() {
+    HostRegs cpu{pc, cycle_counter};
+    uint64_t count = 0;
+    uint8_t opcode;
+    do {
+        ++count;
+        opcode = cpu.fetch_byte();
+        switch (opcode) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
+    } while (cpu.cycles < plain_run_limit);
+    cpu.leave();
+    current_opcode = opcode;
+    instructions_executed += count;
+}

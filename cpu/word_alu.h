@@ -1,0 +1,122 @@
+// Word arithmetic on register-space words (INCW, DECW and CMPW ADDW SUBW ADCW SBCW ANDW
+// ORW XORW by opcode & 7), the 8 x 8-bit multiplication MULT and the 16 / 8-bit DIV.
+// A word RR is the byte at RR (high) and the byte at (RR + 1) & FFh (low).
+#pragma once
+#include <cstdint>
+
+#include "cpu/cpu.h"
+#include "cpu/flags.h"
+#include "cpu/operands.h"
+
+namespace cpu_ops {
+// CMPW 9 cycles, the arithmetic 10, the logic 14 between words or 13 with an immediate.
+constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
+    return op == 0 ? 9 : op <= 4 ? 10 : immediate ? 13 : 14;
+}
+
+// word op RR(byte 2), RR(byte 1): the source word is read first.
+template <unsigned OP, bool Hooks, class R>
+ZX_ALWAYS_INLINE void word_RR_RR_build(R& cpu) {
+    const uint16_t b = reg_word_read<Hooks>(cpu, cpu.fetch_byte());
+    reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), alu_stores(OP), [b](uint16_t a) { return alu16(OP, a, b); });
+    cpu.add_cycles(word_op_cycles(OP, false));
+}
+
+// word op RR(byte 1), #nnnn(bytes 2-3).
+template <unsigned OP, bool Hooks, class R>
+ZX_ALWAYS_INLINE void word_RR_imm_build(R& cpu) {
+    const uint8_t dst = cpu.fetch_byte();
+    const uint16_t n = cpu.fetch_word();
+    reg_word_modify<Hooks>(cpu, dst, alu_stores(OP), [n](uint16_t a) { return alu16(OP, a, n); });
+    cpu.add_cycles(word_op_cycles(OP, true));
+}
+
+// INCW, DECW RR(byte 1).
+template <bool Increment, bool Hooks, class R>
+ZX_ALWAYS_INLINE void step_word(R& cpu) {
+    reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), true,
+                           [](uint16_t w) { return Increment ? inc16_flags(w) : dec16_flags(w); });
+    cpu.add_cycles(8);
+}
+
+// Z and V cleared, Z then set from the value (C, S, D, H, BF, I kept): MULT and DIV.
+ZX_ALWAYS_INLINE void clear_zv() { reg_file[PS1] &= static_cast<uint8_t>(~(FLAG_Z | FLAG_V)); }
+ZX_ALWAYS_INLINE void set_z_if(bool zero) {
+    if (zero) reg_file[PS1] |= FLAG_Z;
+}
+
+// MULT RR(byte 2), multiplier: the multiplicand is the low byte of RR; the high byte is
+// read too (its read side effects happen) and then ignored.
+template <class R>
+ZX_ALWAYS_INLINE void multiply(R& cpu, uint8_t multiplier) {
+    const uint8_t rr = cpu.fetch_byte();
+    const uint16_t p = static_cast<uint16_t>((reg_word_read(cpu, rr) & 0xFFu) * multiplier);
+    reg_word_write(cpu, rr, p);
+    clear_zv();
+    set_z_if(p == 0);
+    cpu.add_cycles(24);
+}
+
+// DIV of n by d into RR(dst): Z and V cleared; a zero divisor sets V and stores nothing
+// (the full cost is charged all the same). Otherwise the quotient goes into RR(dst), the
+// DIV RR, RR form then stores the remainder and the divisor into its divisor pair
+// (remainder_pair >= 0), and Z is set last.
+template <class R>
+ZX_ALWAYS_INLINE void divide(R& cpu, uint8_t dst, uint16_t n, uint8_t d, int remainder_pair) {
+    clear_zv();
+    if (d == 0) {
+        reg_file[PS1] |= FLAG_V;
+        return;
+    }
+    const uint16_t q = static_cast<uint16_t>(n / d);
+    reg_word_write(cpu, dst, q);
+    if (remainder_pair >= 0)
+        reg_word_write(cpu, static_cast<uint8_t>(remainder_pair), static_cast<uint16_t>(((n % d) << 8) | d));
+    set_z_if(q == 0);
+}
+
+ZX_OP(op_18) { step_word<true, Hooks>(cpu); }
+ZX_OP(op_19) { step_word<false, Hooks>(cpu); }
+
+ZX_OP(op_60) { word_RR_RR_build<0, Hooks>(cpu); }
+ZX_OP(op_61) { word_RR_RR_build<1, Hooks>(cpu); }
+ZX_OP(op_62) { word_RR_RR_build<2, Hooks>(cpu); }
+ZX_OP(op_63) { word_RR_RR_build<3, Hooks>(cpu); }
+ZX_OP(op_64) { word_RR_RR_build<4, Hooks>(cpu); }
+ZX_OP(op_65) { word_RR_RR_build<5, Hooks>(cpu); }
+ZX_OP(op_66) { word_RR_RR_build<6, Hooks>(cpu); }
+ZX_OP(op_67) { word_RR_RR_build<7, Hooks>(cpu); }
+
+ZX_OP(op_68) { word_RR_imm_build<0, Hooks>(cpu); }
+ZX_OP(op_69) { word_RR_imm_build<1, Hooks>(cpu); }
+ZX_OP(op_6A) { word_RR_imm_build<2, Hooks>(cpu); }
+ZX_OP(op_6B) { word_RR_imm_build<3, Hooks>(cpu); }
+ZX_OP(op_6C) { word_RR_imm_build<4, Hooks>(cpu); }
+ZX_OP(op_6D) { word_RR_imm_build<5, Hooks>(cpu); }
+ZX_OP(op_6E) { word_RR_imm_build<6, Hooks>(cpu); }
+ZX_OP(op_6F) { word_RR_imm_build<7, Hooks>(cpu); }
+
+// MULT RR(byte 2), R(byte 1)
+ZX_OP(op_4C) { multiply(cpu, reg_space_read(cpu, cpu.fetch_byte())); }
+// MULT RR(byte 2), #n(byte 1)
+ZX_OP(op_4D) { multiply(cpu, cpu.fetch_byte()); }
+
+// DIV RR(byte 2), RR(byte 1): the divisor is the low byte of the pair at RR(byte 1),
+// which afterwards holds the remainder in its high byte and the divisor in its low byte.
+ZX_OP(op_5C) {
+    const uint8_t src = cpu.fetch_byte();
+    const uint8_t d = static_cast<uint8_t>(reg_word_read(cpu, src));
+    const uint8_t dst = cpu.fetch_byte();
+    divide(cpu, dst, reg_word_read(cpu, dst), d, src);
+    cpu.add_cycles(47);
+}
+
+// DIV RR(byte 2), #n(byte 1): the remainder is discarded.
+ZX_OP(op_5D) {
+    const uint8_t d = cpu.fetch_byte();
+    const uint8_t dst = cpu.fetch_byte();
+    divide(cpu, dst, reg_word_read(cpu, dst), d, -1);
+    cpu.add_cycles(44);
+}
+
+}  // namespace cpu_ops
