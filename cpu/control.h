@@ -14,6 +14,7 @@ ZX_OP(op_F0) {
     if (!(reg_file[CKC] & 0x80)) {
         halt_state = 2;
         request_full_steps();
+        cpu.end_run();
     }
     cpu.add_cycles(2);
 }
@@ -23,6 +24,7 @@ ZX_OP(op_F0) {
 ZX_OP(op_F1) {
     halt_state = 1;
     request_full_steps();
+    cpu.end_run();
     cpu.add_cycles(2);
     if (reg_file[DMC] & 0x80) {
         cpu.leave();

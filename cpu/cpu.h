@@ -71,8 +71,8 @@ ZX_ALWAYS_INLINE uint16_t fetch_word() { return fetch_word_at(pc); }
 // and cycle_counter: the handlers of opcode_table, which cpu_step calls. HostRegs keeps
 // both in host registers for the loop's plain run (cpu/plain_run.cpp) and writes them
 // back around every call that may look at them or change them (register I/O, interrupt
-// entry, the blitter); after such a call the run ends at the end of the instruction, so
-// that the loop sees whatever the call changed.
+// entry, the blitter); after such a call, and after HALT and STOP, the run ends at the
+// end of the instruction, so that the loop sees whatever changed.
 struct MachineRegs {
     uint16_t pc() const { return ::pc; }
     void jump(uint16_t to) { ::pc = to; }
@@ -81,11 +81,13 @@ struct MachineRegs {
     void add_cycles(unsigned n) { ::add_cycles(n); }
     void leave() {}
     void enter() {}
+    void end_run() {}
 };
 
 struct HostRegs {
     uint16_t at;      // pc
     uint16_t cycles;  // cycle_counter
+    uint16_t limit;   // plain_run_limit
     uint16_t pc() const { return at; }
     void jump(uint16_t to) { at = to; }
     uint8_t fetch_byte() { return fetch_byte_at(at); }
@@ -98,8 +100,9 @@ struct HostRegs {
     void enter() {
         at = ::pc;
         cycles = ::cycle_counter;
-        plain_run_limit = 0;
+        end_run();
     }
+    void end_run() { limit = 0; }
 };
 
 // Every call from a handler to code outside the CPU sits between cpu.leave() and

@@ -12,14 +12,14 @@
         break;
 
 void run_plain() {
-    HostRegs cpu{pc, cycle_counter};
+    HostRegs cpu{pc, cycle_counter, plain_run_limit};
     uint64_t count = 0;
     uint8_t opcode;
     do {
         ++count;
         opcode = cpu.fetch_byte();
         switch (opcode) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
-    } while (cpu.cycles < plain_run_limit);
+    } while (cpu.cycles < cpu.limit);
     cpu.leave();
     current_opcode = opcode;
     instructions_executed += count;
