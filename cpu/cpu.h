@@ -85,13 +85,22 @@ struct MachineRegs {
 };
 
 struct HostRegs {
-    uint16_t at;      // pc
+    unsigned at;      // pc, always below 10000h
     uint16_t cycles;  // cycle_counter
     uint16_t limit;   // plain_run_limit
-    uint16_t pc() const { return at; }
+    uint16_t pc() const { return static_cast<uint16_t>(at); }
     void jump(uint16_t to) { at = to; }
-    uint8_t fetch_byte() { return fetch_byte_at(at); }
-    uint16_t fetch_word() { return fetch_word_at(at); }
+    uint8_t fetch_byte() {
+        const unsigned a = at;
+        at = (a + 1) & 0xFFFFu;
+        return page_byte(read_bases, a);
+    }
+    uint16_t fetch_word() {
+        uint16_t next = static_cast<uint16_t>(at);
+        const uint16_t w = fetch_word_at(next);
+        at = next;
+        return w;
+    }
     void add_cycles(unsigned n) { cycles = static_cast<uint16_t>(cycles + n); }
     void leave() {
         ::pc = at;

@@ -13,14 +13,10 @@
 
 void run_plain() {
     HostRegs cpu{pc, cycle_counter, plain_run_limit};
-    uint64_t count = 0;
-    uint8_t opcode;
     do {
-        ++count;
-        opcode = cpu.fetch_byte();
-        switch (opcode) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
+        ++instructions_executed;
+        current_opcode = cpu.fetch_byte();
+        switch (current_opcode) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
     } while (cpu.cycles < cpu.limit);
     cpu.leave();
-    current_opcode = opcode;
-    instructions_executed += count;
 }
