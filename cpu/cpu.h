@@ -30,10 +30,11 @@ void cpu_step();
 // every full step, and while it is clear runs instructions without the tests of cpu_step.
 extern bool step_hooks_active;
 void update_step_hooks();
-// Where the loop's plain run (instructions without the tests of cpu_step) ends: the
+// Where the loop's run of instructions without the tests of cpu_step ends: the
 // cycle_counter value of the next housekeeping point, or 0 once a hook is on. Whatever
-// turns step_hooks_active on also lowers this, so the plain run tests one value per
-// instruction.
+// turns step_hooks_active on also lowers this, so that the run tests one value per
+// instruction (the plain run takes it into a host register at its start, and HALT, STOP
+// and every call outside the CPU end that run themselves).
 extern uint16_t plain_run_limit;
 // HALT and STOP: the halted CPU idles through cpu_step.
 ZX_ALWAYS_INLINE void request_full_steps() {
@@ -134,8 +135,8 @@ extern bool memory_hooks_active;
 // source: with the hooks of every data access (Hooks = true) and without them. A handler
 // of opcode_table runs the build without hooks unless one is on, one well-predicted
 // branch per instruction; the build with hooks stays out of line, so that its calls cost
-// the other build no saved registers. The loop's plain run only runs while no hook is
-// on, with the builds without hooks.
+// the other build no saved registers. The loop's plain run, with the builds without
+// hooks, only runs while no hook of either kind is on.
 using HandlerBody = void (*)(MachineRegs&, unsigned opcode);
 template <HandlerBody Body>
 ZX_NOINLINE void run_out_of_line() {
