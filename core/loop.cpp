@@ -118,12 +118,15 @@ void emulation_loop() {
             update_step_hooks();
             continue;
         }
-        // Everything else is a fetch and a dispatch, up to the next housekeeping point or
-        // until an instruction turns a hook on (HALT, STOP and a debug message set
-        // step_hooks_active and lower plain_run_limit to 0). Only housekeeping and the
-        // debugger stop set quit_requested and only housekeeping moves next_event, so both
-        // hold for the whole run; after a housekeeping point that asked to quit the run is
-        // the one last step.
+        // Everything else runs without the tests of cpu_step, up to the next housekeeping
+        // point or until an instruction turns a hook on (HALT, STOP and a debug message set
+        // step_hooks_active and lower plain_run_limit to 0). The plain run also ends after
+        // any instruction that calls outside the CPU (an I/O register, an interrupt entry,
+        // the blitter); the loop then starts the next run at once. Only housekeeping and
+        // the debugger stop set quit_requested and only housekeeping moves next_event, so
+        // both hold for the whole run; after a housekeeping point that asked to quit the
+        // run is the one last step. While a memory hook is on, instructions go through
+        // opcode_table, whose handlers make the hooks' tests.
         plain_run_limit = quit_requested ? 0 : next_event;
         if (memory_hooks_active) {
             do execute_instruction();

@@ -65,7 +65,6 @@ ZX_ALWAYS_INLINE uint16_t fetch_word_at(uint16_t& at) {
     return static_cast<uint16_t>((first[0] << 8) | first[1]);
 }
 ZX_ALWAYS_INLINE uint8_t fetch_byte() { return fetch_byte_at(pc); }
-ZX_ALWAYS_INLINE uint16_t fetch_word() { return fetch_word_at(pc); }
 
 // ---- Where an instruction keeps pc and the cycle counter ----
 // Every handler body is a template on this. MachineRegs works on the machine's own pc
@@ -107,6 +106,8 @@ struct HostRegs {
         ::pc = at;
         ::cycle_counter = cycles;
     }
+    // Takes pc and the counter back and ends the run after this instruction: the call may
+    // have changed anything the loop watches (hooks, timers, the page tables).
     void enter() {
         at = ::pc;
         cycles = ::cycle_counter;
@@ -115,8 +116,11 @@ struct HostRegs {
     void end_run() { limit = 0; }
 };
 
-// Every call from a handler to code outside the CPU sits between cpu.leave() and
-// cpu.enter(), so that it sees (and may change) the instruction's pc and cycle counter.
+// Every call from a handler to code outside the CPU that may look at or change the
+// machine sits between cpu.leave() and cpu.enter(), so that it sees (and may change) the
+// instruction's pc and cycle counter. The out-of-line stack operations (stack_push and
+// the others) and the hooks of the data accesses are called bare: the stack operations
+// never look at pc or the counter, and the hooks are off whenever the plain run runs.
 template <class R>
 ZX_ALWAYS_INLINE void illegal_instruction(R& r) {
     r.leave();

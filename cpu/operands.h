@@ -6,9 +6,10 @@
 // Breakpoint tests: every data access below makes the memory-breakpoint test while a
 // breakpoint exists, with the internal RAM offset (00h-FFh) for working registers,
 // pairs and the short space, and the logical address for memory. Instruction fetches
-// (fetch_byte / fetch_word in cpu/cpu.h) make none. Each accessor is a template on
-// Hooks: true (the default) makes those tests, false leaves them out, for the handler
-// builds that run while no breakpoint is defined (run_handler in cpu/cpu.h).
+// (the fetch_byte / fetch_word of the handler's MachineRegs or HostRegs, cpu/cpu.h)
+// make none. Each accessor is a template on Hooks: true (the default) makes those tests,
+// false leaves them out, for the builds that run while no memory hook is on (run_handler
+// and the loop's plain run).
 #pragma once
 #include <cstdint>
 
@@ -70,18 +71,8 @@ ZX_ALWAYS_INLINE bool is_io_register(uint8_t a) { return static_cast<uint8_t>(a 
 // The internal RAM byte of a register-space address that is not an I/O register.
 ZX_ALWAYS_INLINE uint8_t reg_space_ram_address(uint8_t a) { return a < 0x10 ? working_reg_address(a) : a; }
 
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE uint8_t reg_space_read(uint8_t a) {
-    if (ZX_UNLIKELY(is_io_register(a))) return read_reg(a);
-    return short_space_read<Hooks>(reg_space_ram_address(a));
-}
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE void reg_space_write(uint8_t a, uint8_t v) {
-    if (ZX_UNLIKELY(is_io_register(a))) write_reg(a, v);
-    else short_space_write<Hooks>(reg_space_ram_address(a), v);
-}
-// The same from a handler: the I/O registers' side effects see the instruction's pc and
-// cycle counter.
+// An I/O register is read or written with its side effects, which see the
+// instruction's pc and cycle counter.
 template <bool Hooks = true, class R>
 ZX_ALWAYS_INLINE uint8_t reg_space_read(R& r, uint8_t a) {
     if (ZX_UNLIKELY(is_io_register(a))) {
@@ -107,9 +98,12 @@ ZX_ALWAYS_INLINE void reg_space_write(R& r, uint8_t a, uint8_t v) {
 // own rule. Bytes below 80h are register-file accesses: like write_reg, a word store
 // into R0-R15 also keeps the register file's copy; reads of R0-R15 come from the window.
 
+// Called between leave() and enter() (reg_word_read_bytes and reg_word_write_bytes, below),
+// where the machine's own pc and cycle counter are the instruction's.
 template <bool Hooks = true>
 ZX_ALWAYS_INLINE uint8_t reg_word_byte_read(uint8_t a) {
-    return reg_space_read<Hooks>(a);
+    MachineRegs machine;
+    return reg_space_read<Hooks>(machine, a);
 }
 template <bool Hooks = true>
 ZX_ALWAYS_INLINE void reg_word_byte_write(uint8_t a, uint8_t v) {

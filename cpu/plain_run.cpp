@@ -15,7 +15,7 @@ void run_plain() {
     HostRegs cpu{pc, cycle_counter, plain_run_limit};
     do {
         ++instructions_executed;
-        current_opcode = cpu.fetch_byte();
+        current_opcode = cpu.fetch_byte();  // kept for every instruction, as cpu_step keeps it
         switch (current_opcode) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
     } while (cpu.cycles < cpu.limit);
     cpu.leave();

@@ -15,6 +15,7 @@
 #include "cpu_harness.h"
 #include "debugger/breakpoints.h"
 #include "debugger/trace.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -445,14 +446,16 @@ TEST_F(CpuCore, StackWritesTestBreakpoints) {
 
 // ---- The handler builds with and without memory hooks, and the loop's plain run ----
 
-// The machine after one instruction: everything an instruction can change.
+// The machine after the instructions: everything an instruction can change, with the
+// sound register writes it queued (their times show the cycle counter they saw).
 struct AfterOneStep {
     uint16_t pc, cycles;
     uint8_t halt;
     std::vector<uint8_t> registers, internal, external, dummy;
+    std::vector<uint32_t> sound;  // time << 16 | index << 8 | value of each queued write
     bool operator==(const AfterOneStep& o) const {
         return pc == o.pc && cycles == o.cycles && halt == o.halt && registers == o.registers &&
-               internal == o.internal && external == o.external && dummy == o.dummy;
+               internal == o.internal && external == o.external && dummy == o.dummy && sound == o.sound;
     }
 };
 
@@ -460,8 +463,10 @@ struct AfterOneStep {
 // build with hooks (a breakpoint that never matches), or the loop's plain run.
 enum class StepWay { PLAIN_BUILD, HOOKED_BUILD, PLAIN_RUN };
 
-// Random RAM, window, flags, stack mode and pointer, then opcode and three random bytes
-// at 0300h; runs one instruction the given way.
+// Random RAM, window, flags, stack mode and pointer, interrupt enables and blitter
+// control, then a NOP at 02FFh and opcode with three random bytes at 0300h; runs the two
+// instructions the given way. The NOP first means that the instruction under test starts
+// with cycles already charged, which whatever it calls outside the CPU must see.
 AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
     machine_fixture_reset();
     install_nmi_vector();
@@ -473,28 +478,41 @@ AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
     reg_file[SYS] = static_cast<uint8_t>(rng() & 0x40);
     reg_file[SPH] = static_cast<uint8_t>(rng());
     reg_file[SPL] = static_cast<uint8_t>(rng());
-    load_code(0x0300, {opcode, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())});
+    reg_file[IE0] = static_cast<uint8_t>(rng());
+    reg_file[IE1] = static_cast<uint8_t>(rng());
+    reg_file[DMC] = static_cast<uint8_t>(rng() & 0x80);
+    load_code(0x02FF, {0xFF, opcode, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                       static_cast<uint8_t>(rng())});
     cycle_counter = 0;
+    line_count = 0;
+    sound_queue_clear();
     if (way == StepWay::HOOKED_BUILD) add_breakpoint(0xFFFF, BP_EXEC, BP_ANY_VALUE, false);
     if (way == StepWay::PLAIN_RUN) {
         update_step_hooks();
-        plain_run_limit = 1;  // every instruction charges a cycle or calls outside the CPU
+        plain_run_limit = 3;  // the NOP charges 2, every instruction a cycle or calls outside
         const uint64_t before = instructions_executed;
         run_plain();
-        EXPECT_EQ(instructions_executed - before, 1u);
+        EXPECT_EQ(instructions_executed - before, 2u);
         EXPECT_EQ(current_opcode, opcode);
     } else {
+        cpu_step();
         cpu_step();
         EXPECT_EQ(memory_hooks_active, way == StepWay::HOOKED_BUILD);
     }
     EXPECT_FALSE(break_flag);
+    std::vector<uint32_t> sound;
+    for (uint32_t i = 0; i < sound_queue_length(); ++i) {
+        const sound_event e = sound_queue_entry(i);
+        sound.push_back(e.time << 16 | uint32_t(e.index) << 8 | e.value);
+    }
     return {pc,
             cycle_counter,
             halt_state,
             std::vector<uint8_t>(reg_file, reg_file + REG_FILE_SIZE),
             std::vector<uint8_t>(INTERNAL_RAM, INTERNAL_RAM + INTERNAL_RAM_SIZE),
             std::vector<uint8_t>(EXTERNAL_RAM, EXTERNAL_RAM + EXTERNAL_RAM_SIZE),
-            std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE)};
+            std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE),
+            sound};
 }
 
 TEST_F(CpuCore, EveryWayOfRunningAnInstructionAgrees) {
@@ -508,6 +526,74 @@ TEST_F(CpuCore, EveryWayOfRunningAnInstructionAgrees) {
             ASSERT_TRUE(plain == run) << "plain run, opcode " << std::hex << opcode << " seed " << seed;
         }
     }
+}
+
+// ---- The loop's plain run over several instructions ----
+
+// Runs the plain run from pc up to limit, as the loop does while no hook is on.
+void run_plain_to(uint16_t limit) {
+    update_step_hooks();
+    ASSERT_FALSE(step_hooks_active);
+    ASSERT_FALSE(memory_hooks_active);
+    plain_run_limit = limit;
+    run_plain();
+}
+
+TEST_F(CpuCore, PlainRunStopsAtItsLimitAndNotBefore) {
+    load_code(0x0300, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});  // NOPs, 2 cycles each
+    cycle_counter = 0;
+    const uint64_t before = instructions_executed;
+    run_plain_to(5);
+    EXPECT_EQ(instructions_executed - before, 3u);
+    EXPECT_EQ(pc, 0x0303);
+    EXPECT_EQ(cycle_counter, 6u);
+}
+
+TEST_F(CpuCore, PlainRunWrapsPcAtTheTopOfMemory) {
+    load_code(0xFFFF, {0xFF, 0xC0, 0x5A});  // NOP at FFFFh, MOV r0, #5Ah at 0000h
+    cycle_counter = 0;
+    run_plain_to(6);
+    EXPECT_EQ(pc, 0x0002);
+    EXPECT_EQ(wreg(0), 0x5A);
+}
+
+TEST_F(CpuCore, PlainRunEndsAfterHalt) {
+    load_code(0x0300, {0xF1, 0xFF, 0xFF});  // HALT; NOP; NOP
+    cycle_counter = 0;
+    const uint64_t before = instructions_executed;
+    run_plain_to(100);
+    EXPECT_EQ(instructions_executed - before, 1u);
+    EXPECT_EQ(pc, 0x0301);
+    EXPECT_EQ(cycle_counter, 2u);
+    EXPECT_EQ(halt_state, 1);
+}
+
+// A sound register write queues the frame time of the cycle counter the run has reached.
+TEST_F(CpuCore, PlainRunHandsItsCycleCounterToRegisterWrites) {
+    line_count = 0;
+    load_code(0x0300, {0xFF, 0xFF, 0x58, 0x12, 0x42});  // NOP; NOP; MOV 42h, #12h
+    cycle_counter = 0;
+    const uint32_t queued = sound_queue_length();
+    run_plain_to(100);
+    ASSERT_EQ(sound_queue_length(), queued + 1);
+    const sound_event e = sound_queue_entry(queued);
+    EXPECT_EQ(e.time, 4u);
+    EXPECT_EQ(e.index, 0x02);
+    EXPECT_EQ(e.value, 0x12);
+}
+
+// HALT with DMC bit 7 runs the blitter, whose interrupt is taken at once: the frame
+// holds the pc after HALT and the run goes on at the vector's target after the run.
+TEST_F(CpuCore, PlainRunHandsItsPcToTheBlitterInterruptOfHalt) {
+    poke_word(0x1000, 0x2468);
+    reg_file[DMC] = 0x80;
+    reg_file[IE0] = 0x80;
+    ps1_reg() = FLAG_I;
+    load_code(0x0300, {0xF1});
+    cycle_counter = 0;
+    run_plain_to(100);
+    EXPECT_EQ(pc, 0x2468);
+    EXPECT_EQ(peek_word(0x00FE), 0x0301);
 }
 
 }  // namespace

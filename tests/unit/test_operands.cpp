@@ -46,20 +46,22 @@ TEST_F(Operands, PairAtTheTopOfTheWindowWrapsIntoPageStart) {
 // ---- Register space and short space ----
 
 TEST_F(Operands, RegisterSpaceReachesIoRegistersShortSpaceDoesNot) {
+    MachineRegs cpu;
     reg_file[PS1] = 0x5A;
     INTERNAL_RAM[0x1F] = 0x11;
-    EXPECT_EQ(reg_space_read(0x1F), 0x5A);
+    EXPECT_EQ(reg_space_read(cpu, 0x1F), 0x5A);
     EXPECT_EQ(short_space_read(0x1F), 0x11);
     INTERNAL_RAM[0x90] = 0x33;
-    EXPECT_EQ(reg_space_read(0x90), 0x33);
+    EXPECT_EQ(reg_space_read(cpu, 0x90), 0x33);
     reg_file[PS0] = 0x20;
     INTERNAL_RAM[0x25] = 0x77;
-    EXPECT_EQ(reg_space_read(0x05), 0x77);
+    EXPECT_EQ(reg_space_read(cpu, 0x05), 0x77);
 }
 
 TEST_F(Operands, RegisterSpaceWriteHasTheIoSideEffect) {
     EXTERNAL_ROM[3 * 8192] = 0xA1;
-    reg_space_write(MMU1, 3);
+    MachineRegs cpu;
+    reg_space_write(cpu, MMU1, 3);
     EXPECT_EQ(peek(0x2000), 0xA1) << "MMU1 remapped page 2";
     short_space_write(MMU1, 5);
     EXPECT_EQ(reg_file[MMU1], 3) << "the short space is plain RAM";
