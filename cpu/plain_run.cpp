@@ -6,8 +6,10 @@
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
 
-#define ZX_PLAIN_CASE(code, handler) \
-    case code:                       \
+// Each case passes its opcode as a constant, so that a handler of a range of opcodes
+// decodes its operand bits at compile time.
+#define ZX_PLAIN_CASE(code, handler)        \
+    case code:                              \
         cpu_ops::handler<false>(cpu, code); \
         break;
 

@@ -528,6 +528,81 @@ TEST_F(CpuCore, EveryWayOfRunningAnInstructionAgrees) {
     }
 }
 
+// A random program: every byte the CPU can read is random (internal and external RAM,
+// the ROM banks in the windows, the vectors among them, the memory behind ROM writes), so
+// is the window, the flags, the stack, the interrupt enables and the blitter control;
+// pc starts in internal RAM.
+void load_random_program(uint32_t seed) {
+    machine_fixture_reset();
+    std::mt19937 rng(seed);
+    for (size_t i = 0; i < INTERNAL_RAM_SIZE; ++i) INTERNAL_RAM[i] = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < EXTERNAL_RAM_SIZE; ++i) EXTERNAL_RAM[i] = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < DUMMY_MEM_SIZE; ++i) DUMMY_MEM[i] = static_cast<uint8_t>(rng());
+    for (unsigned a = 0x1000; a < 0xA000; ++a) poke(static_cast<uint16_t>(a), static_cast<uint8_t>(rng()));
+    reg_file[PS0] = static_cast<uint8_t>(rng() & 0xF8);
+    reg_file[PS1] = static_cast<uint8_t>(rng());
+    reg_file[SYS] = static_cast<uint8_t>(rng() & 0x40);
+    reg_file[SPH] = static_cast<uint8_t>(rng());
+    reg_file[SPL] = static_cast<uint8_t>(rng());
+    reg_file[IE0] = static_cast<uint8_t>(rng());
+    reg_file[IE1] = static_cast<uint8_t>(rng());
+    reg_file[DMC] = static_cast<uint8_t>(rng() & 0x80);
+    pc = static_cast<uint16_t>(0x0100 + rng() % 0x0E00);
+    cycle_counter = 0;
+    line_count = 0;
+    sound_queue_clear();
+}
+
+AfterOneStep machine_now() {
+    std::vector<uint32_t> sound;
+    for (uint32_t i = 0; i < sound_queue_length(); ++i) {
+        const sound_event e = sound_queue_entry(i);
+        sound.push_back(e.time << 16 | uint32_t(e.index) << 8 | e.value);
+    }
+    return {pc,
+            cycle_counter,
+            halt_state,
+            std::vector<uint8_t>(reg_file, reg_file + REG_FILE_SIZE),
+            std::vector<uint8_t>(INTERNAL_RAM, INTERNAL_RAM + INTERNAL_RAM_SIZE),
+            std::vector<uint8_t>(EXTERNAL_RAM, EXTERNAL_RAM + EXTERNAL_RAM_SIZE),
+            std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE),
+            sound};
+}
+
+// Random programs run through runs of the plain run, each up to a line's worth of cycles,
+// reach the same machine as the same number of single steps, up to a halt or 3,000
+// instructions. The cycle counter is brought back under the limit between runs, as the
+// loop's line end does.
+TEST_F(CpuCore, RandomProgramsRunAlikeInPlainRunsAndSingleSteps) {
+    constexpr uint64_t MAX_INSTRUCTIONS = 3000;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        load_random_program(seed);
+        const uint64_t start = instructions_executed;
+        std::vector<uint64_t> run_ends;  // instruction counts where the plain runs ended
+        while (instructions_executed - start < MAX_INSTRUCTIONS && !halt_state && !break_flag) {
+            update_step_hooks();
+            ASSERT_FALSE(memory_hooks_active);
+            plain_run_limit = LINE_CYCLES;
+            run_plain();
+            run_ends.push_back(instructions_executed - start);
+            if (cycle_counter >= LINE_CYCLES) cycle_counter = static_cast<uint16_t>(cycle_counter - LINE_CYCLES);
+        }
+        const AfterOneStep by_runs = machine_now();
+        const uint64_t executed = instructions_executed - start;
+
+        load_random_program(seed);
+        size_t next_end = 0;
+        for (uint64_t n = 0; n < executed; ++n) {
+            cpu_step();
+            while (next_end < run_ends.size() && run_ends[next_end] == n + 1) {
+                ++next_end;
+                if (cycle_counter >= LINE_CYCLES) cycle_counter = static_cast<uint16_t>(cycle_counter - LINE_CYCLES);
+            }
+        }
+        ASSERT_TRUE(machine_now() == by_runs) << "seed " << seed << " after " << executed << " instructions";
+    }
+}
+
 // ---- The loop's plain run over several instructions ----
 
 // Runs the plain run from pc up to limit, as the loop does while no hook is on.
