@@ -459,21 +459,30 @@ struct AfterOneStep {
     }
 };
 
-// How the one instruction runs: cpu_step with the build without hooks, cpu_step with the
-// build with hooks (a breakpoint that never matches), or the loop's plain run.
-enum class StepWay { PLAIN_BUILD, HOOKED_BUILD, PLAIN_RUN };
+AfterOneStep machine_now() {
+    std::vector<uint32_t> sound;
+    for (uint32_t i = 0; i < sound_queue_length(); ++i) {
+        const sound_event e = sound_queue_entry(i);
+        sound.push_back(e.time << 16 | uint32_t(e.index) << 8 | e.value);
+    }
+    return {pc,
+            cycle_counter,
+            halt_state,
+            std::vector<uint8_t>(reg_file, reg_file + REG_FILE_SIZE),
+            std::vector<uint8_t>(INTERNAL_RAM, INTERNAL_RAM + INTERNAL_RAM_SIZE),
+            std::vector<uint8_t>(EXTERNAL_RAM, EXTERNAL_RAM + EXTERNAL_RAM_SIZE),
+            std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE),
+            sound};
+}
 
-// Random RAM, window, flags, stack mode and pointer, interrupt enables and blitter
-// control, then a NOP at 02FFh and opcode with three random bytes at 0300h; runs the two
-// instructions the given way. The NOP first means that the instruction under test starts
-// with cycles already charged, which whatever it calls outside the CPU must see.
-AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
+// From the reset machine: random internal and external RAM, window (interrupt level 0),
+// flags, stack mode and pointer, interrupt enables and blitter control; the cycle counter,
+// the line and the sound queue cleared.
+void randomise_machine(std::mt19937& rng) {
     machine_fixture_reset();
-    install_nmi_vector();
-    std::mt19937 rng(seed);
     for (size_t i = 0; i < INTERNAL_RAM_SIZE; ++i) INTERNAL_RAM[i] = static_cast<uint8_t>(rng());
     for (size_t i = 0; i < EXTERNAL_RAM_SIZE; ++i) EXTERNAL_RAM[i] = static_cast<uint8_t>(rng());
-    reg_file[PS0] = static_cast<uint8_t>(rng() & 0xF8);  // interrupt level 0
+    reg_file[PS0] = static_cast<uint8_t>(rng() & 0xF8);
     reg_file[PS1] = static_cast<uint8_t>(rng());
     reg_file[SYS] = static_cast<uint8_t>(rng() & 0x40);
     reg_file[SPH] = static_cast<uint8_t>(rng());
@@ -481,11 +490,24 @@ AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
     reg_file[IE0] = static_cast<uint8_t>(rng());
     reg_file[IE1] = static_cast<uint8_t>(rng());
     reg_file[DMC] = static_cast<uint8_t>(rng() & 0x80);
-    load_code(0x02FF, {0xFF, opcode, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-                       static_cast<uint8_t>(rng())});
     cycle_counter = 0;
     line_count = 0;
     sound_queue_clear();
+}
+
+// How the one instruction runs: cpu_step with the build without hooks, cpu_step with the
+// build with hooks (a breakpoint that never matches), or the loop's plain run.
+enum class StepWay { PLAIN_BUILD, HOOKED_BUILD, PLAIN_RUN };
+
+// A random machine, then a NOP at 02FFh and opcode with three random bytes at 0300h;
+// runs the two instructions the given way. The NOP first means that the instruction under test starts
+// with cycles already charged, which whatever it calls outside the CPU must see.
+AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
+    std::mt19937 rng(seed);
+    randomise_machine(rng);
+    install_nmi_vector();
+    load_code(0x02FF, {0xFF, opcode, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                       static_cast<uint8_t>(rng())});
     if (way == StepWay::HOOKED_BUILD) add_breakpoint(0xFFFF, BP_EXEC, BP_ANY_VALUE, false);
     if (way == StepWay::PLAIN_RUN) {
         update_step_hooks();
@@ -500,19 +522,7 @@ AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
         EXPECT_EQ(memory_hooks_active, way == StepWay::HOOKED_BUILD);
     }
     EXPECT_FALSE(break_flag);
-    std::vector<uint32_t> sound;
-    for (uint32_t i = 0; i < sound_queue_length(); ++i) {
-        const sound_event e = sound_queue_entry(i);
-        sound.push_back(e.time << 16 | uint32_t(e.index) << 8 | e.value);
-    }
-    return {pc,
-            cycle_counter,
-            halt_state,
-            std::vector<uint8_t>(reg_file, reg_file + REG_FILE_SIZE),
-            std::vector<uint8_t>(INTERNAL_RAM, INTERNAL_RAM + INTERNAL_RAM_SIZE),
-            std::vector<uint8_t>(EXTERNAL_RAM, EXTERNAL_RAM + EXTERNAL_RAM_SIZE),
-            std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE),
-            sound};
+    return machine_now();
 }
 
 TEST_F(CpuCore, EveryWayOfRunningAnInstructionAgrees) {
@@ -528,45 +538,15 @@ TEST_F(CpuCore, EveryWayOfRunningAnInstructionAgrees) {
     }
 }
 
-// A random program: every byte the CPU can read is random (internal and external RAM,
-// the ROM banks in the windows, the vectors among them, the memory behind ROM writes), so
-// is the window, the flags, the stack, the interrupt enables and the blitter control;
-// pc starts in internal RAM.
+// A random program: a random machine in which every byte the CPU can read is random
+// (the ROM banks in the windows, the vectors among them, the memory behind ROM writes
+// too); pc starts in internal RAM.
 void load_random_program(uint32_t seed) {
-    machine_fixture_reset();
     std::mt19937 rng(seed);
-    for (size_t i = 0; i < INTERNAL_RAM_SIZE; ++i) INTERNAL_RAM[i] = static_cast<uint8_t>(rng());
-    for (size_t i = 0; i < EXTERNAL_RAM_SIZE; ++i) EXTERNAL_RAM[i] = static_cast<uint8_t>(rng());
+    randomise_machine(rng);
     for (size_t i = 0; i < DUMMY_MEM_SIZE; ++i) DUMMY_MEM[i] = static_cast<uint8_t>(rng());
     for (unsigned a = 0x1000; a < 0xA000; ++a) poke(static_cast<uint16_t>(a), static_cast<uint8_t>(rng()));
-    reg_file[PS0] = static_cast<uint8_t>(rng() & 0xF8);
-    reg_file[PS1] = static_cast<uint8_t>(rng());
-    reg_file[SYS] = static_cast<uint8_t>(rng() & 0x40);
-    reg_file[SPH] = static_cast<uint8_t>(rng());
-    reg_file[SPL] = static_cast<uint8_t>(rng());
-    reg_file[IE0] = static_cast<uint8_t>(rng());
-    reg_file[IE1] = static_cast<uint8_t>(rng());
-    reg_file[DMC] = static_cast<uint8_t>(rng() & 0x80);
     pc = static_cast<uint16_t>(0x0100 + rng() % 0x0E00);
-    cycle_counter = 0;
-    line_count = 0;
-    sound_queue_clear();
-}
-
-AfterOneStep machine_now() {
-    std::vector<uint32_t> sound;
-    for (uint32_t i = 0; i < sound_queue_length(); ++i) {
-        const sound_event e = sound_queue_entry(i);
-        sound.push_back(e.time << 16 | uint32_t(e.index) << 8 | e.value);
-    }
-    return {pc,
-            cycle_counter,
-            halt_state,
-            std::vector<uint8_t>(reg_file, reg_file + REG_FILE_SIZE),
-            std::vector<uint8_t>(INTERNAL_RAM, INTERNAL_RAM + INTERNAL_RAM_SIZE),
-            std::vector<uint8_t>(EXTERNAL_RAM, EXTERNAL_RAM + EXTERNAL_RAM_SIZE),
-            std::vector<uint8_t>(DUMMY_MEM, DUMMY_MEM + DUMMY_MEM_SIZE),
-            sound};
 }
 
 // Random programs run through runs of the plain run, each up to a line's worth of cycles,
