@@ -2,7 +2,9 @@
 // offset and Intel HEX files relative to a physical base. Nothing but these writes ROM.
 #include "core/loaders.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/machine.h"
@@ -73,12 +75,22 @@ bool load_binary_file(const char* name, uint32_t offset) {
     std::FILE* f = open_image(name, "rb");
     if (!f) return false;
     // Read at most one byte more than fits, so that an image too long is refused whole.
+    // The buffer grows in steps with what the file holds, not with the room left (which
+    // is up to 2 MB for a small image at a low offset).
     const uint64_t room = offset <= EXTERNAL_ROM_SIZE ? EXTERNAL_ROM_SIZE - offset : 0;
-    std::vector<uint8_t> image(static_cast<std::size_t>(room) + 1);
-    const std::size_t got = std::fread(image.data(), 1, image.size(), f);
+    constexpr std::size_t STEP = 64 * 1024;
+    std::vector<uint8_t> image;
+    std::size_t got = 0;
+    while (got <= room) {
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(STEP, room + 1 - got));
+        image.resize(got + want);
+        const std::size_t n = std::fread(image.data() + got, 1, want, f);
+        got += n;
+        if (n < want) break;
+    }
     std::fclose(f);
     if (offset > EXTERNAL_ROM_SIZE || got > room || !EXTERNAL_ROM) return false;
-    for (std::size_t i = 0; i < got; ++i) EXTERNAL_ROM[offset + i] = image[i];
+    if (got) std::memcpy(EXTERNAL_ROM + offset, image.data(), got);
     return true;
 }
 

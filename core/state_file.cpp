@@ -93,16 +93,20 @@ bool load_state(const char* name) {
     std::FILE* f = std::fopen(name, "rb");
     if (!f) return false;
     // Read the whole state before touching the machine: a foreign or truncated file
-    // changes nothing. Bytes past the version's size are ignored.
-    std::vector<uint8_t> image(STATE_V01_SIZE);
-    const std::size_t got = std::fread(image.data(), 1, image.size(), f);
-    std::fclose(f);
-
-    if (got < STATE_MAGIC_SIZE) return false;
-    bool v01;
-    if (std::memcmp(image.data(), STATE_MAGIC_V00, STATE_MAGIC_SIZE) == 0) v01 = false;
+    // changes nothing. Bytes past the version's size are ignored. The V00 part first;
+    // the BRAM part is read only behind the V01 magic.
+    std::vector<uint8_t> image(STATE_V00_SIZE);
+    std::size_t got = std::fread(image.data(), 1, image.size(), f);
+    bool v01 = false;
+    if (got < STATE_MAGIC_SIZE) got = 0;  // no magic at all
+    else if (std::memcmp(image.data(), STATE_MAGIC_V00, STATE_MAGIC_SIZE) == 0) v01 = false;
     else if (std::memcmp(image.data(), STATE_MAGIC_V01, STATE_MAGIC_SIZE) == 0) v01 = true;
-    else return false;
+    else got = 0;  // a foreign file
+    if (v01 && got == STATE_V00_SIZE) {
+        image.resize(STATE_V01_SIZE);
+        got += std::fread(image.data() + STATE_V00_SIZE, 1, STATE_V01_SIZE - STATE_V00_SIZE, f);
+    }
+    std::fclose(f);
     if (got < (v01 ? STATE_V01_SIZE : STATE_V00_SIZE)) return false;
 
     // A V01 state brings its own BRAM: the replayed MMU writes must not remap into the

@@ -20,5 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz_write(path, data, size)) return 0;
     run_script_file(path.c_str());
     if (breakpoint_count > MAX_BREAKPOINTS || watch_count > MAX_WATCHES) std::abort();
+    fuzz_end_input();
     return 0;
 }

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "core/machine.h"
 #include "core/startup.h"
@@ -42,22 +41,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // instead of being refused for their length.
     const uint8_t mode = data[0];
     const char* magic = (mode & 3) == 1 ? STATE_MAGIC_V00 : (mode & 3) == 2 ? STATE_MAGIC_V01 : nullptr;
-    fake_host_reset();
     machine_reset();
     bram_enabled = (mode & 4) != 0;
     bram_bank = static_cast<uint8_t>(mode >> 4);
-    std::vector<uint8_t> body(data + 1, data + size);
+    const std::size_t body = size - 1;
+    std::size_t zeros = 0;
     if ((mode & 8) && magic) {
         const std::size_t full = ((mode & 3) == 1 ? STATE_V00_SIZE : STATE_V01_SIZE) - STATE_MAGIC_SIZE;
-        if (body.size() < full) body.resize(full, 0);
+        if (body < full) zeros = full - body;
     }
-    if (!fuzz_write(path, body.data(), body.size(), magic, magic ? STATE_MAGIC_SIZE : 0)) return 0;
+    if (!fuzz_write(path, data + 1, body, magic, magic ? STATE_MAGIC_SIZE : 0, zeros)) return 0;
 
     load_state(path.c_str());
-    std::remove(path.c_str());
 
     for (int i = 0; i < 16; ++i)
         if (!page_inside_a_region(read_pages[i]) || !page_inside_a_region(write_pages[i])) std::abort();
     if (bram_bank > 15 || sound_queue_length() > SOUND_QUEUE_WRITES) std::abort();
+    fuzz_end_input();
     return 0;
 }

@@ -60,12 +60,15 @@ const char* window_key(char (&out)[32], int w, int a) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool same_text(const std::string& lower, const char* word) {
-    std::size_t i = 0;
-    for (; word[i]; ++i)
-        if (i >= lower.size() || lower[i] != std::tolower(static_cast<unsigned char>(word[i]))) return false;
-    return i == lower.size();
+// Where the lower-case form of word ends when lower holds it from `from` on, else npos.
+std::size_t match_from(const std::string& lower, std::size_t from, const char* word) {
+    std::size_t i = from;
+    for (; *word; ++word, ++i)
+        if (i >= lower.size() || lower[i] != std::tolower(static_cast<unsigned char>(*word))) return std::string::npos;
+    return i;
 }
+
+bool same_text(const std::string& lower, const char* word) { return match_from(lower, 0, word) == lower.size(); }
 
 std::string lower_case(const char* begin, const char* end) {
     std::string s(begin, end);
@@ -149,10 +152,14 @@ void apply_line(const char* line) {
     while (v_end > v && (is_blank(v_end[-1]) || v_end[-1] == '\r')) --v_end;
     const std::string value(v, v_end);
 
-    char name[32];
-    for (int w = 0; w < WINDOW_COUNT; ++w)
+    // A window key is a window name followed by an attribute name: the name is matched
+    // once, then each attribute after it.
+    for (int w = 0; w < WINDOW_COUNT; ++w) {
+        const std::size_t name_end = match_from(key, 0, window_names[w]);
+        if (name_end == std::string::npos) continue;
         for (int a = 0; a < ATTRIBUTE_COUNT; ++a)
-            if (same_text(key, window_key(name, w, a))) apply_window_key(w, a, value);
+            if (match_from(key, name_end, attribute_names[a]) == key.size()) apply_window_key(w, a, value);
+    }
     for (const Setting& s : settings)
         if (same_text(key, s.key)) apply_setting(s, value);
 }

@@ -192,6 +192,20 @@ TEST_F(LoadersTest, BinaryThatDoesNotFitIsRefusedWhole) {
     EXPECT_EQ(rom_bytes_written(), 8192u);
 }
 
+// Images longer than the loader's read steps (64 KB): one that ends exactly at the top of
+// the space loads whole, one byte more is refused whole.
+TEST_F(LoadersTest, LargeBinaryFitsExactlyOrIsRefusedWhole) {
+    std::string bytes(0x30001, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
+    const std::string p = write_file("large.bin", bytes);
+    EXPECT_FALSE(load_binary_file(p.c_str(), 0x200000 - 0x30000));
+    EXPECT_EQ(rom_bytes_written(), 0u);
+    ASSERT_TRUE(load_binary_file(p.c_str(), 0x200000 - 0x30001));
+    EXPECT_EQ(std::memcmp(EXTERNAL_ROM + 0x200000 - 0x30001, bytes.data(), bytes.size()), 0);
+    ASSERT_TRUE(load_binary_file(p.c_str(), 0x10000));
+    EXPECT_EQ(std::memcmp(EXTERNAL_ROM + 0x10000, bytes.data(), bytes.size()), 0);
+}
+
 TEST_F(LoadersTest, EmptyBinaryLoadsNothing) {
     const std::string p = write_file("empty.bin", "");
     EXPECT_TRUE(load_binary_file(p.c_str(), 0x200000));
