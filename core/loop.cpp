@@ -105,12 +105,26 @@ void emulation_loop() {
     line_cycles = LINE_CYCLES;
     next_event = LINE_CYCLES;
     update_step_hooks();
+    // An illegal instruction and the NMI entry it makes charge no cycle, so a program
+    // whose illegal-instruction handler is itself illegal lets no time pass and never
+    // reaches a housekeeping point. After STILL_STEPS illegal instructions within one
+    // stretch between housekeeping points the messages are pumped all the same, so that
+    // the window still answers (Stop, Quit). Every way of running an instruction ends
+    // the loop's pass after an illegal one, so this happens after the same instruction
+    // in all of them.
+    constexpr uint32_t STILL_STEPS = 4096;
+    uint32_t illegal_mark = illegal_instructions;
     // quit_requested is tested after every step (and once on entry, so that a failed
     // start-up never runs an instruction).
     while (!quit_requested) {
         if (cycle_counter >= next_event) {
             loop_housekeeping();
             update_step_hooks();  // the messages may have set a breakpoint or opened a trace
+            illegal_mark = illegal_instructions;
+        } else if (illegal_instructions - illegal_mark >= STILL_STEPS) {
+            illegal_mark = illegal_instructions;
+            if (host_pump_messages()) quit_requested = true;
+            update_step_hooks();
         }
         // A halted CPU and the debugger hooks take the full step.
         if (ZX_UNLIKELY(step_hooks_active)) {

@@ -45,7 +45,13 @@ void cpu_step() {
     execute_instruction();
 }
 
-void illegal_instruction() { raise_interrupt(15); }
+uint32_t illegal_instructions;
+
+void illegal_instruction() {
+    ++illegal_instructions;
+    plain_run_limit = 0;
+    raise_interrupt(15);
+}
 
 // ---- Stack ----
 

@@ -42,8 +42,10 @@ ZX_ALWAYS_INLINE void request_full_steps() {
     plain_run_limit = 0;
 }
 // Requests interrupt source 15 and charges nothing: the fate of every illegal
-// opcode and illegal operand form.
+// opcode and illegal operand form. It also counts the instruction and ends the loop's
+// pass (plain_run_limit), so that the loop sees a run of them that lets no time pass.
 void illegal_instruction();
+extern uint32_t illegal_instructions;  // counted since the program started
 
 // Every handler ends by charging its cost; the counter is 16 bits and wraps.
 ZX_ALWAYS_INLINE void add_cycles(unsigned n) { cycle_counter = static_cast<uint16_t>(cycle_counter + n); }

@@ -134,6 +134,41 @@ TEST_F(LoopTest, NoStepRunsWhenQuitIsAlreadyRequested) {
     EXPECT_EQ(fake.pump_count, 0);
 }
 
+// The illegal-instruction vector points at an illegal opcode: every step enters the NMI
+// handler again and charges nothing, so no line ever ends. The loop still pumps the
+// messages after 4,096 of them, in the plain run, in the full step (a trace open) and in
+// the loop's dispatch with memory hooks (BRAM on), and a quit then ends it.
+TEST_F(LoopTest, IllegalHandlerThatIsIllegalStillLetsMessagesThrough) {
+    enum Way { PLAIN_RUN, FULL_STEP, MEMORY_HOOKS };
+    for (const Way way : {PLAIN_RUN, FULL_STEP, MEMORY_HOOKS}) {
+        machine_fixture_reset();
+        install_nmi_vector();
+        poke(NMI_HANDLER, 0x59);  // illegal opcode
+        pc = NMI_HANDLER;
+        reg_file[SPL] = 0x80;
+        cycle_counter = 10;
+        TempCurrentDirectory dir("loop_");
+        trace_options = TRACE_ALL | TRACE_INT;
+        if (way == FULL_STEP) {
+            ASSERT_TRUE(open_trace("still.log"));
+        }
+        bram_enabled = way == MEMORY_HOOKS;
+        uint64_t at_pump = 0;
+        const uint64_t before = instructions_executed;
+        fake.on_pump = [&] {
+            at_pump = instructions_executed - before;
+            quit_requested = true;
+        };
+        emulation_loop();
+        EXPECT_EQ(fake.pump_count, 1) << "way " << way;
+        EXPECT_EQ(at_pump, 4096u) << "way " << way;
+        EXPECT_EQ(instructions_executed - before, 4097u) << "way " << way << ": one more step after the quit";
+        EXPECT_EQ(cycle_counter, 10) << "way " << way;
+        EXPECT_EQ(pc, NMI_HANDLER);
+        close_trace();
+    }
+}
+
 TEST_F(LoopTest, Timer1DueWithinTheLineIsEnteredAtOnce) {
     start_timer1(418, 500);
     run_lines(1);
