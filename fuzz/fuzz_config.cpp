@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load_config();
     if (!(Snapshot::take() == loaded)) std::abort();
 
-    if (symbol_capacity != 18000) resize_symbol_memory(18000);
+    // The table keeps the size this input gave it: the next input's file resizes it only
+    // when it asks for another count (a file without the key keeps the size, as at
+    // start-up), instead of every input clearing a fresh 360 KB table.
     return 0;
 }

@@ -68,7 +68,11 @@ inline bool fuzz_write(const std::string& path, const uint8_t* data, std::size_t
     return std::fclose(f) == 0 && ok;
 }
 
-// Ends an input: the fake host's record of calls is dropped, so that an input leaves no
-// allocation behind (libFuzzer runs a leak scan of the whole heap, 2 MB of ROM included,
-// after any input whose allocations and frees do not balance).
-inline void fuzz_end_input() { fake_host_reset(); }
+// Ends an input: the fake host's records of calls and boxes are dropped, so that an
+// input leaves no allocation behind (libFuzzer runs a leak scan of the whole heap, 2 MB
+// of ROM included, after any input whose allocations and frees do not balance). The
+// vectors keep their room, so that the next input allocates nothing for them.
+inline void fuzz_end_input() {
+    fake.calls.clear();
+    fake.boxes.clear();
+}

@@ -61,6 +61,7 @@ wait
 
 passed=0
 failed=0
+failed_logs=()
 printf '%-16s %12s %9s %7s %7s  %s\n' target inputs inputs/s cov features result
 for target in "${targets[@]}"; do
     name=$(basename "$target")
@@ -81,6 +82,11 @@ for target in "${targets[@]}"; do
         failed=$((failed + 1))
     fi
     printf '%-16s %12s %9s %7s %7s  %s\n' "$name" "${runs:-?}" "${rate:-?}" "${cov:-?}" "${ft:-?}" "$result"
+    [ "$result" = passed ] || failed_logs+=("$log")
+done
+for log in "${failed_logs[@]}"; do
+    echo "--- end of $log:"
+    tail -n 30 "$log" | sed 's/^/    | /'
 done
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -90,38 +90,11 @@ build_fuzz() {
         -DZENTRIX_TESTS=OFF -DZENTRIX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
 }
 
-# Every fuzz target found in the fuzz tree for FUZZ_SECONDS, from its seed corpus
-# fuzz/corpus/<target>/ when there is one, into a temporary working corpus.
+# Every fuzz target found in the fuzz tree for FUZZ_SECONDS from its committed seed
+# corpus, JOBS targets at a time (scripts/fuzz.sh, which prints the table and the end of
+# the log of every target that failed).
 run_fuzzers() {
-    local target name work status=0 count=0
-    mkdir -p "$fuzz/artifacts"
-    for target in "$fuzz"/fuzz/fuzz_*; do
-        [ -f "$target" ] && [ -x "$target" ] || continue
-        name=$(basename "$target")
-        count=$((count + 1))
-        work=$(mktemp -d)
-        mkdir "$work/corpus"
-        local seeds=()
-        if [ -d "$root/fuzz/corpus/$name" ]; then seeds=("$root/fuzz/corpus/$name"); fi
-        echo "--- $name (${fuzz_seconds} s)"
-        # Run inside the temporary folder: readers that write files leave them there.
-        local log="$logs/fuzz-$name.log"
-        if (cd "$work" && timeout -s KILL $((fuzz_seconds + 120)) "$target" -max_total_time="$fuzz_seconds" \
-            -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-            -artifact_prefix="$fuzz/artifacts/$name-" "$work/corpus" "${seeds[@]}") >"$log" 2>&1 \
-            && grep -q '^Done [0-9]* runs' "$log"; then
-            echo "    ok: $(awk '/^stat::number_of_executed_units/ {print $2}' "$log") runs"
-        else
-            # A target that crashed, or that ended before its time without libFuzzer's
-            # closing line (an exit() inside the code under test).
-            echo "    FAILED; end of $log:"
-            tail -n 40 "$log" | sed 's/^/    | /'
-            status=1
-        fi
-        rm -rf "$work"
-    done
-    echo "$count fuzz targets run"
-    return $status
+    JOBS=$jobs TREES=$trees FUZZ_OUT=$fuzz/fuzz-runs "$root/scripts/fuzz.sh" "$fuzz_seconds"
 }
 
 build_win() {
