@@ -72,7 +72,8 @@ class App:
         self.exit_code = None
 
     def output(self):
-        self.log.flush()
+        if not self.log.closed:
+            self.log.flush()
         return open(self.log_path, errors="replace").read()
 
     def running(self):

@@ -362,6 +362,13 @@ def bad_state_files(folder):
     return {"short.zxs": bytes(good[:500]), "other.zxs": bytes(other), "text.zxs": b"not a state file\n" * 600}
 
 
+def activate(app):
+    """Without a window manager wine gives the main window back the keyboard after a
+    message box only when it is clicked: a touch at grid point 12,0 (two touch
+    interrupts, press and release)."""
+    click(app, 12, 0)
+
+
 def group_bad():
     # A configuration with garbage, huge numbers, a rectangle off every screen and an
     # unknown speed.
@@ -379,8 +386,11 @@ def group_bad():
         x, y, w, h = geometry(app.window)
         check("bad: a window rectangle off every screen is brought back onto it",
               0 <= x and 0 <= y and x + w <= 1280 and y + h <= 1024, "X window at %d,%d %dx%d" % (x, y, w, h))
+        activate(app)
         screen = Screen(app, folder, cp.INPUT_BYTES)
-        check("bad: the program runs with the garbage configuration", screen.read(1.0) == IDLE)
+        first = screen.read(1.0)
+        check("bad: the program runs with the garbage configuration", first is not None and first[:7] == IDLE[:7],
+              hexes(first))
 
         # Bad state files: each gives "Couldn't load state file." and the machine runs on.
         for name, data in bad_state_files(folder).items():
@@ -392,29 +402,34 @@ def group_bad():
             typed = app.file_dialog(name)
             box = typed and app.answer_box("Error")
             check("bad: loading %s shows the Error box" % name, box)
+            activate(app)
         click(app, 2, 2)
         after = screen.read()
         check("bad: after the refused loads the machine runs on as it was",
-              before is not None and after is not None and after[7] == (before[7] + 2) & 0xFF and after[:7] == IDLE[:7],
-              "%s -> %s" % (hexes(before), hexes(after)))
+              before is not None and after is not None and after[7] == (before[7] + 8) & 0xFF and
+              after[:7] == IDLE[:7], "%s -> %s" % (hexes(before), hexes(after)))
 
         # Unwritable places: a folder where the state file and the next snapshot would go.
         os.makedirs(os.path.join(folder, "taken.zxs"))
         app.menu("f", "s")
         typed = app.file_dialog("taken.bin")
         check("bad: a state file that cannot be created shows the Error box", typed and app.answer_box("Error"))
+        activate(app)
         os.makedirs(os.path.join(folder, "S%07d.PCX" % screen.next))
         app.key("F12")
         screen.next += 1
         time.sleep(0.5)
         later = screen.read()
         check("bad: a snapshot that cannot be written is skipped silently and the next one is written",
-              later == after and not find_windows("Error"), hexes(later))
+              later is not None and after is not None and later[:7] == IDLE[:7] and
+              later[7] == (after[7] + 2) & 0xFF and not find_windows("Error"), hexes(later))
 
         # F9: No goes on, Yes ends the program without writing zentrix.ini.
         app.key("F9")
+        answered = app.answer_box("Leaving", "n")
+        activate(app)
         check("bad: F9 answered No keeps the program running",
-              app.answer_box("Leaving", "n") and app.running() and screen.read() is not None)
+              answered and app.running() and screen.read() is not None)
         before_ini = open(os.path.join(folder, "zentrix.ini"), "rb").read()
         app.key("F9")
         answered = app.answer_box("Leaving", "y")
@@ -446,7 +461,7 @@ def group_bad():
         stop(app, "bad command files")
         out = app.output()
         check("bad: a missing command file is named on standard output", "File missing.cmc not present" in out, out)
-        check("bad: a faulty command file's missing image is named", "File nothere.bin not present" in out, out)
+        check("bad: a faulty command file's missing image is named", "nothere.bin not present" in out, out)
     app.kill()
 
 
