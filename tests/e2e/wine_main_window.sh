@@ -19,13 +19,7 @@ main_window_cleanup() {
 }
 
 run_main_window_group() {
-    if [ ! -f "$exe" ]; then
-        echo "zentrix.exe not found in $build_win: build the MinGW tree first" >&2
-        check "zentrix.exe built" false
-        finish
-    fi
-    wine_setup "$build_win" || { check "wine prefix set up" false; finish; }
-    start_private_xvfb || { check "private Xvfb display" false; finish; }
+    wine_gui_test_setup "$exe" "$build_win"
     workdir=$(mktemp -d)
     wine_alsa_device file "$workdir/alsa.conf" /dev/null
     timeout -k 10 600 python3 "$here/wine_main_window_cases.py" "$group" "$exe" \

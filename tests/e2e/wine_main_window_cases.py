@@ -135,12 +135,21 @@ def touch_view(column, row):
     return view
 
 
-def group_input():
-    folder = fresh_folder("input", cp.input_program(), "F12PCX=Single\n")
+def start_input_program(name):
+    """The input program with F12 snapshots on: (folder, app, screen); app None when no
+    window came."""
+    folder = fresh_folder(name, cp.input_program(), "F12PCX=Single\n")
     app = start(folder)
     if not app.window:
+        app.kill()
+        return folder, None, None
+    return folder, app, Screen(app, folder, cp.INPUT_BYTES)
+
+
+def group_input():
+    folder, app, screen = start_input_program("input")
+    if not app:
         return
-    screen = Screen(app, folder, cp.INPUT_BYTES)
     idle = screen.read(1.0)
     check("input: idle, every port reads FFh and no touch was counted", idle == IDLE, hexes(idle))
 
@@ -199,11 +208,9 @@ def scaled_equal(small, big, scale):
 
 
 def group_files():
-    folder = fresh_folder("files", cp.input_program(), "F12PCX=Single\n")
-    app = start(folder)
-    if not app.window:
+    folder, app, screen = start_input_program("files")
+    if not app:
         return
-    screen = Screen(app, folder, cp.INPUT_BYTES)
     first = screen.read(1.0)
     screen.read()
     check("files: F12 in single mode writes S0000000.PCX and S0000001.PCX",
