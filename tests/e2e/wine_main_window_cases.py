@@ -66,6 +66,18 @@ class Screen:
             return None
         return cp.column_bytes(name, self.count, scale=self.scale)
 
+    def read_until(self, expected, seconds=5):
+        """Snapshots until the screen shows `expected` (a list, compared over its length)
+        or the time is up; the last reading. A busy machine may take the key events of
+        several snapshots in one go, so one reading alone could be early."""
+        end = time.monotonic() + seconds
+        while True:
+            value = self.read()
+            if value is not None and value[:len(expected)] == expected:
+                return value
+            if time.monotonic() >= end:
+                return value
+
 
 def hexes(values):
     return " ".join("%02X" % v for v in values) if values else "no picture"
@@ -155,9 +167,9 @@ def group_input():
 
     for key, word, bit in BUTTONS:
         app.keydown(key)
-        held = screen.read()
+        held = screen.read_until(button_view(word, bit))
         app.keyup(key)
-        released = screen.read()
+        released = screen.read_until(IDLE[:7])
         check("input: %s is word %d bit %d while held" % (key, word, bit),
               held is not None and held[:7] == button_view(word, bit), hexes(held))
         check("input: %s released reads idle again" % key, released is not None and released[:7] == IDLE[:7],
@@ -165,11 +177,11 @@ def group_input():
 
     app.keydown("Up")
     app.keydown("a")
-    both = screen.read()
-    app.keyup("Up")
-    one = screen.read()
-    app.keyup("a")
     expected_both = [0x7E, 0xFF, 0x7F, 0xFF, 0xFF, 0xFF, 0x7F]
+    both = screen.read_until(expected_both)
+    app.keyup("Up")
+    one = screen.read_until([0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF])
+    app.keyup("a")
     check("input: Up and A held together", both is not None and both[:7] == expected_both, hexes(both))
     check("input: releasing Up leaves A held and sets P2 bit 7 again",
           one is not None and one[:7] == [0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF], hexes(one))
@@ -177,9 +189,9 @@ def group_input():
     count = idle[7] if idle else 0
     for column, row in ((0, 0), (3, 2), (6, 5), (12, 9), (5, 8)):
         touch(app, column, row)
-        down = screen.read()
+        down = screen.read_until(touch_view(column, row) + [(count + 1) & 0xFF])
         release()
-        up = screen.read()
+        up = screen.read_until(IDLE[:7] + [(count + 2) & 0xFF])
         check("input: a click at client %d,%d touches grid point %d,%d" % (grid_click_point(column, row) + (column, row)),
               down is not None and down[:7] == touch_view(column, row), hexes(down))
         check("input: the touch interrupt comes on the press and on the release (%d,%d)" % (column, row),
@@ -232,7 +244,7 @@ def group_files():
 
     for _ in range(3):
         click(app, 4, 4)
-    before = screen.read()
+    before = screen.read_until(IDLE[:7] + [(first[7] + 6) & 0xFF] if first else [])
     app.menu("f", "s")
     typed = app.file_dialog("one")
     state = os.path.join(folder, "one.zxs")
@@ -245,10 +257,10 @@ def group_files():
               data[STATE_INTERNAL_RAM + cp.PIO_COUNTER] == before[7],
               "%d bytes, counter %02X" % (len(data), data[STATE_INTERNAL_RAM + cp.PIO_COUNTER]))
     click(app, 4, 4)
-    changed = screen.read()
+    changed = screen.read_until(IDLE[:7] + [(before[7] + 2) & 0xFF] if before else [])
     app.menu("f", "l")
     typed = app.file_dialog("one.zxs")
-    after = screen.read(0.8)
+    after = screen.read_until(before[:8] if before else [], 8)
     check("files: Load State through the dialog brings the machine back",
           typed and before is not None and changed is not None and changed[7] != before[7] and
           after is not None and after[7] == before[7],
@@ -411,7 +423,7 @@ def group_bad():
             check("bad: loading %s shows the Error box" % name, box)
             activate(app)
         click(app, 2, 2)
-        after = screen.read()
+        after = screen.read_until(IDLE[:7] + [(before[7] + 8) & 0xFF] if before else [])
         check("bad: after the refused loads the machine runs on as it was",
               before is not None and after is not None and after[7] == (before[7] + 8) & 0xFF and
               after[:7] == IDLE[:7], "%s -> %s" % (hexes(before), hexes(after)))
@@ -426,7 +438,7 @@ def group_bad():
         app.key("F12")
         screen.next += 1
         time.sleep(0.5)
-        later = screen.read()
+        later = screen.read_until(IDLE[:7] + [(after[7] + 2) & 0xFF] if after else [])
         check("bad: a snapshot that cannot be written is skipped silently and the next one is written",
               later is not None and after is not None and later[:7] == IDLE[:7] and
               later[7] == (after[7] + 2) & 0xFF and not find_windows("Error"), hexes(later))
