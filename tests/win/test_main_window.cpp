@@ -20,6 +20,7 @@
 #include "ui/settings.h"
 #include "video/display_win32.h"
 #include "video/lcd.h"
+#include "video/pcx.h"
 #include "video/screen.h"
 
 namespace {
@@ -418,6 +419,37 @@ TEST_F(MainWindowTest, F9AndF10AskBeforeQuittingAndF10OpensNoMenu) {
         EXPECT_EQ(box_captions[i], "Leaving");
     }
     EXPECT_TRUE(IsWindow(window));  // quitting by key leaves the window to WinMain's end
+}
+
+TEST_F(MainWindowTest, F12AndLAndPKeysReachTheirRules) {
+    write_reg(LCH, 0);
+    write_reg(LCV, 0x10);
+    pcx_grab_mode = 1;
+    SendMessageA(window, WM_KEYDOWN, VK_F12, 1);
+    SendMessageA(window, WM_KEYDOWN, VK_F12, 0x40000001);  // an auto-repeat
+    SendMessageA(window, WM_KEYUP, VK_F12, 0xC0000001);
+    pcx_grab_mode = 0;
+    EXPECT_NE(GetFileAttributesA(folder->file("S0000000.PCX").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(folder->file("S0000001.PCX").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(folder->file("S0000002.PCX").c_str()), INVALID_FILE_ATTRIBUTES);
+    snapshot_counter = 0;
+
+    sound_step_constant = 1301652727;
+    SendMessageA(window, WM_KEYDOWN, 'L', 1);
+    EXPECT_EQ(sound_step_constant, 1300652727);
+    SendMessageA(window, WM_KEYDOWN, 'P', 1);
+    SendMessageA(window, WM_KEYDOWN, 'P', 0x40000001);
+    EXPECT_EQ(sound_step_constant, 1302652727);
+    SendMessageA(window, WM_KEYUP, 'P', 0xC0000001);
+    EXPECT_EQ(sound_step_constant, 1302652727);
+    sound_step_constant = 1301652727;
+}
+
+TEST_F(MainWindowTest, ASizeChangeRepaintsAtOnceWithoutErasing) {
+    InvalidateRect(window, nullptr, TRUE);
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 100));
+    RECT pending;
+    EXPECT_FALSE(GetUpdateRect(window, &pending, FALSE));  // painted within the message
 }
 
 // ---- Menu commands ----
