@@ -75,7 +75,14 @@ TEST(MessageRouting, MainWindowReceivesArrowAndTabKeys) {
         PostMessageA(window, WM_KEYDOWN, key, 1);
     EXPECT_FALSE(host_pump_messages());
     EXPECT_EQ(keys_seen, (std::vector<WPARAM>{VK_LEFT, VK_UP, VK_TAB, 'A'}));
-    DestroyWindow(window);  // the shutdown sequence: zentrix.ini written, the quit requested
+    // The shutdown sequence writes zentrix.ini (in the temporary folder) and asks to quit.
+    char home[MAX_PATH], temp[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, home);
+    GetTempPathA(MAX_PATH, temp);
+    SetCurrentDirectoryA(temp);
+    DestroyWindow(window);
+    DeleteFileA("zentrix.ini");
+    SetCurrentDirectoryA(home);
     quit_requested = false;
     run_permission = false;
     MSG message;
