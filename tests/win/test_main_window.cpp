@@ -68,7 +68,10 @@ protected:
         shown = create_main_window(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
     }
     static void TearDownTestSuite() {
-        if (IsWindow(shown)) DestroyWindow(shown);
+        {
+            TempFolder place_for_the_ini;  // the shutdown sequence writes zentrix.ini
+            if (IsWindow(shown)) DestroyWindow(shown);
+        }
         drain_messages();
         sound_shutdown();
         quit_requested = false;
