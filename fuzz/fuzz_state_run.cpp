@@ -3,7 +3,8 @@
 // CPU position (bank numbers, line and cycle counters, stack pointers, timers, the
 // blitter and the sound registers, BRAM on with any bank): whatever the CPU, the
 // blitter, the timers and the sound mix then do must stay inside the memory regions.
-// The input is that of fuzz_state (see fuzz_state_input).
+// The input is that of fuzz_state (see fuzz_state_input); the CPU is halted or stopped
+// before the load as the mode byte says.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_machine_reset();
     fuzz_clear_ram();
     if (!fuzz_state_input(data, size, path)) return 0;
+    // A state file holds no halt state: the load keeps the CPU's. The low bits of the
+    // BRAM bank in the mode byte give it (running, HALT, STOP).
+    halt_state = static_cast<uint8_t>(((data[0] >> 4) & 3) % 3);
     if (load_state(path.c_str())) {
         if (!machine_sound()) std::abort();
         // One frame end at least, wherever the state's line counter stood.
