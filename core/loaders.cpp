@@ -75,14 +75,13 @@ bool load_binary_file(const char* name, uint32_t offset) {
     std::FILE* f = open_image(name, "rb");
     if (!f) return false;
     // Read at most one byte more than fits, so that an image too long is refused whole.
-    // The buffer grows in steps with what the file holds, not with the room left (which
-    // is up to 2 MB for a small image at a low offset).
+    // The buffer grows with what the file holds (steps from 4 KB, doubling), not with
+    // the room left, which is up to 2 MB for a small image at a low offset.
     const uint64_t room = offset <= EXTERNAL_ROM_SIZE ? EXTERNAL_ROM_SIZE - offset : 0;
-    constexpr std::size_t STEP = 64 * 1024;
     std::vector<uint8_t> image;
     std::size_t got = 0;
-    while (got <= room) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(STEP, room + 1 - got));
+    for (std::size_t step = 4096; got <= room; step *= 2) {
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(step, room + 1 - got));
         image.resize(got + want);
         const std::size_t n = std::fread(image.data() + got, 1, want, f);
         got += n;

@@ -192,8 +192,8 @@ TEST_F(LoadersTest, BinaryThatDoesNotFitIsRefusedWhole) {
     EXPECT_EQ(rom_bytes_written(), 8192u);
 }
 
-// Images longer than the loader's read steps (64 KB): one that ends exactly at the top of
-// the space loads whole, one byte more is refused whole.
+// Images longer than the loader's first read steps (4 KB, doubling): one that ends exactly
+// at the top of the space loads whole, one byte more is refused whole.
 TEST_F(LoadersTest, LargeBinaryFitsExactlyOrIsRefusedWhole) {
     std::string bytes(0x30001, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
