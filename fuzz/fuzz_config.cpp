@@ -18,8 +18,10 @@
 #include "fuzz_support.h"
 
 // A symbol count the input asks for may exceed memory: such an allocation fails (and the
-// table keeps its size) instead of ending the run.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=64"; }
+// table keeps its size) instead of ending the run. Above 24 MB (libFuzzer itself needs
+// 20 MB at start) a table is refused that way, so that the largest counts (up to 40 MB,
+// every count that reads as negative) try the failure instead of clearing 40 MB each.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1:max_allocation_size_mb=24"; }
 
 namespace {
 

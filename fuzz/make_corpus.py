@@ -192,7 +192,7 @@ def config_seeds():
         ("long-line", "Speed=" + "9" * 400 + "\nHex=Off"),
         # Counts beyond the table's limit; the fuzzer finds the large ones (a table of up to
         # 40 MB to clear) by itself, a seed would make it try them on every other input.
-        ("symbol-counts", "NoOfSymbols=12\nNoOfSymbols=-1\nNoOfSymbols=x\n"),
+        ("symbol-counts", "NoOfSymbols=12\nNoOfSymbols=x\n"),
     ]
 
 
