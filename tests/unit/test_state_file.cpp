@@ -290,6 +290,7 @@ TEST_F(StateFileTest, RefusedFilesChangeNothing) {
         {"V00 one byte short", std::vector<uint8_t>(v00.begin(), v00.end() - 1)},
         {"V01 one byte short", std::vector<uint8_t>(v01.begin(), v01.end() - 1)},
         {"V01 cut at its V00 size", std::vector<uint8_t>(v01.begin(), v01.begin() + 9367)},
+        {"V01 cut inside its V00 part", std::vector<uint8_t>(v01.begin(), v01.begin() + 5000)},
     };
     for (const Case& c : cases) {
         write_file("bad.zxs", c.bytes);
