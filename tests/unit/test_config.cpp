@@ -184,6 +184,11 @@ TEST_F(ConfigTest, WindowKeys) {
     EXPECT_EQ(window_places[WIN_REG].left, 40);
     load("DisasmOpen=No\n");
     EXPECT_FALSE(window_places[WIN_DISASM].open);
+    // Only a whole window name followed by a whole attribute name is a window key.
+    load("Disasm=yes\nDisasmOpenX=yes\nOpen=yes\nDisasmDisasmOpen=yes\nDisasmOpe=yes\nWatchLeftTop=9\n");
+    EXPECT_FALSE(window_places[WIN_DISASM].open);
+    EXPECT_EQ(window_places[WIN_WATCH].left, 0);
+    EXPECT_EQ(window_places[WIN_WATCH].top, 0);
 }
 
 TEST_F(ConfigTest, AnyWindowsMultiSetsTheZoom) {
