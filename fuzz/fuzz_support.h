@@ -33,8 +33,12 @@ inline const char* fuzz_dir() {
     static char dir[256];
     if (!dir[0]) {
         // /dev/shm may be missing or not writable: then the usual temporary directory.
+        // ZENTRIX_FUZZ_TMP names another place (scripts/fuzz.sh gives each run its own,
+        // which it removes even when the run ended in a crash, with no exit handler).
         std::string pattern;
-        for (const auto& base : {std::filesystem::path("/dev/shm"), std::filesystem::temp_directory_path()}) {
+        const char* chosen = std::getenv("ZENTRIX_FUZZ_TMP");
+        for (const auto& base : {std::filesystem::path(chosen ? chosen : "/dev/shm"),
+                                 std::filesystem::temp_directory_path()}) {
             pattern = (base / "zentrix-fuzz-XXXXXX").string();
             if (pattern.size() < sizeof dir && mkdtemp(pattern.data())) break;
             pattern.clear();

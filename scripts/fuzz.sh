@@ -40,10 +40,15 @@ run_target() {
     mkdir -p "$dir/corpus" "$dir/crashes"
     [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
     [ -f "$root/fuzz/dict/$name.dict" ] && dict=("-dict=$root/fuzz/dict/$name.dict")
-    (cd "$dir" && timeout -s KILL $((seconds + 120)) "$target" -max_total_time="$seconds" -timeout=10 \
-        -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" -artifact_prefix="$dir/crashes/" \
+    # The files the target writes for its inputs go to a folder in memory where there is
+    # one, removed afterwards whatever the end of the run.
+    local files
+    files=$(mktemp -d /dev/shm/zentrix-fuzz-run.XXXXXX 2>/dev/null) || files=$(mktemp -d "$dir/files.XXXXXX")
+    (cd "$dir" && ZENTRIX_FUZZ_TMP=$files timeout -s KILL $((seconds + 120)) "$target" -max_total_time="$seconds" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" -artifact_prefix="$dir/crashes/" \
         "$dir/corpus" "${seeds[@]}") >"$dir/log" 2>&1
     echo $? >"$dir/status"
+    rm -rf "$files"
 }
 
 # Parallel up to $jobs: a new target starts whenever one ends.
