@@ -51,7 +51,10 @@ struct Parser {
         }
         return -1;
     }
-    int here_column() const { return i < end ? t[i].column : (end > 0 ? t[end - 1].column : 1); }
+    int here_column() const {
+        if (i < end) return t[i].column;
+        return end > 0 ? t[end - 1].column + static_cast<int>(t[end - 1].text.size()) : 1;
+    }
     int node(ExprNode n) {
         pool.push_back(std::move(n));
         return static_cast<int>(pool.size() - 1);

@@ -56,6 +56,10 @@ const std::unordered_map<std::string, std::vector<Candidate>>& mnemonic_table() 
                     for (uint8_t k = 0; k < 8; ++k)
                         t[trimmed_upper(single_names[k + (info.form == F_IND_HIGH ? 8 : 0)])].push_back({o, info.form, k});
                     break;
+                case F_BMOV:  // BF, R, #b (mm 00) and R, #b, BF (mm 01)
+                    t["BMOV"].push_back({o, info.form, 0});
+                    t["BMOV"].push_back({o, info.form, 1});
+                    break;
                 case F_BFLAG:
                     for (uint8_t k = 0; k < 4; ++k) t[trimmed_upper(bit_flag_names[k])].push_back({o, info.form, k});
                     break;
