@@ -202,12 +202,14 @@ struct Symbol {
 
 class Assembler {
 public:
-    Assembler(const AsmReader& reader, AsmResult& result) : reader_(reader), result_(result) {}
+    Assembler(const AsmReader& reader, AsmResult& result, const std::vector<std::string>& dirs)
+        : reader_(reader), result_(result), dirs_(dirs) {}
     bool run(const std::string& path);
 
 private:
     const AsmReader& reader_;
     AsmResult& result_;
+    const std::vector<std::string>& dirs_;
     std::map<std::string, std::unique_ptr<SourceFile>> files_;
     std::map<std::string, std::string> binaries_;
     std::unordered_map<std::string, Symbol> previous_, symbols_;
@@ -228,6 +230,9 @@ private:
     std::vector<std::string> pending_unknown_;
 
     SourceFile* load(const std::string& path, std::string& why);
+    // The path of a file named by INCLUDE or INCBIN: beside the naming file, else in
+    // the first include directory that has it.
+    std::string find(const SourceFile& f, const std::string& name);
     void parse_file(SourceFile& f, const std::string& text);
     void parse_line(SourceFile& f, Statement& s, const std::vector<Token>& tokens);
     bool parse_operand(SourceFile& f, Statement& s, const std::vector<Token>& t, Operand& o);
@@ -271,6 +276,18 @@ void Assembler::error(const SourceFile& f, int line, int column, const std::stri
     errors_.push_back(f.path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message);
     if (errors_.size() == MAX_ERRORS) errors_.push_back(f.path + ":" + std::to_string(line) + ":" +
                                                         std::to_string(column) + ": too many errors, the rest not shown");
+}
+
+std::string Assembler::find(const SourceFile& f, const std::string& name) {
+    const std::string here = f.dir + name;
+    if (files_.count(here) || binaries_.count(here) || dirs_.empty()) return here;
+    std::string probe;
+    if (reader_(here, probe)) return here;
+    for (const std::string& d : dirs_) {
+        std::string p = d.empty() || d.back() == '/' || d.back() == '\\' ? d + name : d + "/" + name;
+        if (files_.count(p) || binaries_.count(p) || reader_(p, probe)) return p;
+    }
+    return here;
 }
 
 SourceFile* Assembler::load(const std::string& path, std::string& why) {
@@ -877,7 +894,7 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
             return;
         }
         std::string why;
-        SourceFile* inc = load(f.dir + name, why);
+        SourceFile* inc = load(find(f, name), why);
         if (!inc) {
             error(f, s.line, s.raw[0][0].column, why);
             return;
@@ -888,7 +905,7 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
     if (w == "INCBIN") {
         std::string name;
         if (!count(1, 3) || !string_of(s.raw[0], name)) return;
-        const std::string path = f.dir + name;
+        const std::string path = find(f, name);
         auto it = binaries_.find(path);
         if (it == binaries_.end()) {
             std::string data;
@@ -1225,9 +1242,10 @@ bool asm_read_file(const std::string& path, std::string& contents) {
     return !in.bad();
 }
 
-bool assemble(const std::string& path, AsmResult& result, const AsmReader& reader) {
+bool assemble(const std::string& path, AsmResult& result, const AsmReader& reader,
+              const std::vector<std::string>& include_dirs) {
     result = AsmResult{};
-    Assembler a(reader, result);
+    Assembler a(reader, result, include_dirs);
     return a.run(path);
 }
 

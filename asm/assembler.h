@@ -30,9 +30,11 @@ struct AsmResult {
 using AsmReader = std::function<bool(const std::string& path, std::string& contents)>;
 bool asm_read_file(const std::string& path, std::string& contents);
 
-// Assembles the source file at path. True when there were no errors; the result then
-// holds the image, the symbols and the listing.
-bool assemble(const std::string& path, AsmResult& result, const AsmReader& reader = asm_read_file);
+// Assembles the source file at path. INCLUDE and INCBIN files are looked for beside the
+// file that names them, then in each of include_dirs. True when there were no errors; the
+// result then holds the image, the symbols and the listing.
+bool assemble(const std::string& path, AsmResult& result, const AsmReader& reader = asm_read_file,
+              const std::vector<std::string>& include_dirs = {});
 
 // The outputs, as the files hold them.
 // Intel HEX of the image: data records of up to 16 bytes in ascending order and the end

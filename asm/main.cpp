@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "asm/assembler.h"
 
@@ -12,12 +13,13 @@ namespace {
 
 const char* const usage =
     "usage: zentrix-asm SOURCE [-o IMAGE.bin] [--hex IMAGE.hex] [--sym SYMBOLS.sym]\n"
-    "                   [--cmc LOAD.cmc] [--listing LISTING.txt]\n"
+    "                   [--cmc LOAD.cmc] [--listing LISTING.txt] [-I DIR]...\n"
     "  -o FILE         the binary image of the physical range the program covers\n"
     "  --hex FILE      the same bytes as Intel HEX\n"
     "  --sym FILE      every label in the debugger's symbol-file columns\n"
     "  --cmc FILE      a command file that loads the image (and the symbols)\n"
     "  --listing FILE  address, physical address, bytes and source of every line\n"
+    "  -I DIR          look for INCLUDE and INCBIN files here too (after the naming file's folder)\n"
     "Exit status: 0 written, 1 usage, 2 errors in the source or a file not read or written.\n";
 
 bool write_file(const std::string& path, const std::string& data) {
@@ -43,11 +45,20 @@ std::string name_from(const std::string& cmc, const std::string& file) {
 
 int main(int argc, char** argv) {
     std::string source, image, hex, sym, cmc, listing;
+    std::vector<std::string> include_dirs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(usage, stdout);
             return 0;
+        }
+        if (a == "-I") {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "zentrix-asm: -I needs a folder\n%s", usage);
+                return 1;
+            }
+            include_dirs.push_back(argv[++i]);
+            continue;
         }
         std::string* target = a == "-o" ? &image : a == "--hex" ? &hex : a == "--sym" ? &sym
                             : a == "--cmc" ? &cmc : a == "--listing" ? &listing : nullptr;
@@ -76,7 +87,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     AsmResult result;
-    if (!assemble(source, result)) {
+    if (!assemble(source, result, asm_read_file, include_dirs)) {
         for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "zentrix-asm: %zu error%s, nothing written\n", result.errors.size(),
                      result.errors.size() == 1 ? "" : "s");
