@@ -44,10 +44,12 @@ step:       DS 1
 vol0:       DS 1
 vol1:       DS 1
 noise_len:  DS 1
+marks:      DS 1                ; entries of mark_list
 rx_buf:     DS RX_LEN           ; the last bytes received
 vars_end:
 
 touch_map   EQU 0200h           ; one byte per touch-grid point, 13 x 10
+mark_list   EQU 0300h           ; screen column and row of each point touched
 
 ; ---- Interrupt vectors and start ----
             ORG 1000h
@@ -151,18 +153,14 @@ draw_frame: MOV R(palette),#PAL_PLAIN
             CALL draw_marks
             CALL draw_keys
             MOV R(palette),#PAL_PLAIN
-            MOVW rr8,#text_frame
-            MOV r10,#124
-            MOV r11,#123
-            CALL print
+            MOV r10,#FRAME_X
+            MOV r11,#FRAME_Y
             MOV r0,R(frame)
             CALL hex8
             MOV r0,R(frame + 1)
             CALL hex8
-            MOVW rr8,#text_touch
-            MOV r10,#124
-            MOV r11,#132
-            CALL print
+            MOV r10,#TOUCH_X
+            MOV r11,#TOUCH_Y
             CMP R(touches),#0
             BR Z,.no_touch
             MOV r0,R(touch_col)
@@ -174,20 +172,15 @@ draw_frame: MOV R(palette),#PAL_PLAIN
             BR .rx
 .no_touch:  MOVW rr8,#text_none
             CALL print
-.rx:        MOVW rr8,#text_rx
-            MOV r10,#4
-            MOV r11,#141
-            CALL print
-            MOVW rr8,#rx_buf
+.rx:        MOVW rr8,#rx_buf
+            MOV r10,#RX_X
+            MOV r11,#RX_Y
             MOV r12,#RX_LEN
 .rx_char:   MOV r0,(rr8)+
             CALL draw_char
             DEC r12
             BR NZ,.rx_char
-            MOVW rr8,#text_hint
-            MOV r10,#4
-            MOV r11,#150
-            JMP print
+            RET
 
 ; The bouncing ball: it turns at the edges of its box.
 move_ball:  ADD R(ball_x),R(ball_dx)
@@ -206,20 +199,14 @@ move_ball:  ADD R(ball_x),R(ball_dx)
             ADD R(ball_y),R(ball_dy)
 .y_ok:      RET
 
-; A mark on every touch-grid point the stylus has touched.
-draw_marks: MOVW rr12,#touch_map
-            MOV r14,#0          ; row
-.row:       MOV r15,#0          ; column
-.cell:      MOV r0,(rr12)+
-            CMP r0,#0
-            BR Z,.next
-            MOVW rr8,#mark_x
-            ADD r9,r15
-            ADC r8,#0
-            MOV r5,@rr8         ; screen column of the point
-            MOV r4,r14
-            SWAP r4             ; row * 16
-            ADD r4,#4
+; A mark on every touch-grid point the stylus has touched (the list the touch
+; interrupt keeps: column and row on the screen, two bytes a mark).
+draw_marks: CMP R(marks),#0
+            BR Z,.done
+            MOVW rr12,#mark_list
+            MOV r14,R(marks)
+.mark:      MOV r5,(rr12)+      ; screen column
+            MOV r4,(rr12)+      ; screen row
             MOV r0,#32          ; the mark: sheet row 32, column 16, 8 x 8
             MOV r1,#16
             MOV r2,#7
@@ -227,34 +214,32 @@ draw_marks: MOVW rr12,#touch_map
             MOV r6,#DMA_SPRITE
             MOV r7,#PHYS(sprites) >> 14
             CALL blit
-.next:      INC r15
-            CMP r15,#13
-            BR NZ,.cell
-            INC r14
-            CMP r14,#10
-            BR NZ,.row
-            RET
+            DEC r14
+            BR NZ,.mark
+.done:      RET
 
-; The twelve buttons as key caps: black while held.
+; The caps of the held buttons, black with a white caption (the picture has them all
+; as they look while released).
 draw_keys:  MOVW rr12,#key_caps
-            MOV r14,#12
+            MOV r14,#CAPS
+            MOV R(palette),#PAL_HELD
 .key:       MOV r0,(rr12)+      ; byte of keys
             MOV r1,(rr12)+      ; bit mask
-            MOV r2,(rr12)+
-            MOV r10,r2          ; x
-            MOV r2,(rr12)+
-            MOV r11,r2          ; y
             MOV r3,#keys
             ADD r3,r0
             MOV r3,@r3
-            MOV R(palette),#PAL_KEY
             AND r3,r1
-            BR Z,.cap
-            MOV R(palette),#PAL_HELD
-.cap:       MOV r0,#40          ; the cap: a blank part of the sheet, 8 x 17
+            BR NZ,.held
+            ADDW rr12,#5        ; on to the next cap
+            BR .next
+.held:      MOV r2,(rr12)+
+            MOV r10,r2          ; column
+            MOV r2,(rr12)+
+            MOV r11,r2          ; row
+            MOV r0,#40          ; the cap: a blank part of the sheet
             MOV r1,#64
-            MOV r2,#7
-            MOV r3,#16
+            MOV r2,#CAP_H - 1
+            MOV r3,#CAP_W - 1
             MOV r4,r11
             MOV r5,r10
             MOV r6,#DMA_OPAQUE
@@ -266,7 +251,7 @@ draw_keys:  MOVW rr12,#key_caps
             CALL draw_char
             MOV r0,(rr12)+
             CALL draw_char
-            DEC r14
+.next:      DEC r14
             BR NZ,.key
             RET
 
@@ -514,7 +499,26 @@ pio_isr:    PUSH PS0
             MOVW rr10,#touch_map
             ADD r11,r6
             ADC r10,#0
+            MOV r0,@rr10
+            CMP r0,#0
+            BR NZ,.done         ; marked before
             MOV r0,#1
+            MOV @rr10,r0
+            MOV r6,R(marks)     ; mark_list + marks * 2
+            INC R(marks)
+            MOVW rr10,#mark_list
+            SLL r6
+            ADC r10,#0
+            ADD r11,r6
+            ADC r10,#0
+            MOVW rr12,#mark_x
+            ADD r13,r2
+            ADC r12,#0
+            MOV r0,@rr12
+            MOV (rr10)+,r0      ; column on the screen
+            MOV r0,r5
+            SWAP r0             ; row * 16 + 4
+            ADD r0,#4
             MOV @rr10,r0
 .done:      MOV P1,#0FFh
             MOV P2,#0FFh
@@ -548,25 +552,8 @@ code_end:
             ORG 4000h
             BANK 6
 tables:
-text_frame: DB "FRAME ",0
-text_touch: DB "TOUCH ",0
 text_none:  DB "-,-",0
-text_rx:    DB "SERIAL:",0
-text_hint:  DB "PRESS A KEY, TOUCH THE SCREEN",0
-
-; Per button: byte of keys, bit, column, row, where the caption starts, two characters.
-key_caps:   DB 0, 01h,   4, 123, 3, "UP"
-            DB 0, 02h,  22, 123, 3, "DN"
-            DB 0, 04h,  40, 123, 3, "LT"
-            DB 0, 08h,  58, 123, 3, "RT"
-            DB 0, 20h,  76, 123, 3, "F1"
-            DB 0, 10h,  94, 123, 3, "F2"
-            DB 0, 40h,   4, 132, 3, "F3"
-            DB 1, 04h,  22, 132, 3, "F4"
-            DB 0, 80h,  40, 132, 6, "A "
-            DB 1, 01h,  58, 132, 6, "S "
-            DB 1, 02h,  76, 132, 6, "Z "
-            DB 1, 08h,  94, 132, 6, "X "
+            INCLUDE "layout.inc"
 
 ; P1 and P2 values that select touch-grid column 0 .. 12.
 column_lines: DB 0FBh,0FFh, 0F7h,0FFh, 0EFh,0FFh, 0DFh,0FFh, 0BFh,0FFh, 07Fh,0FFh

@@ -5,9 +5,12 @@ The blitter reads a ROM bank as 256 lines of 64 bytes, 4 pixels a byte (bits 7-6
 and copies a line of the bank into a column of the screen: so a bank is a 256 x 256 sheet
 stored column by column, each column 256 rows deep. Shades: 0 white .. 3 black.
 
-  title.bin    the title picture, 200 x 160, at sheet columns 0-199
+  title.bin    the title picture, 200 x 160, at sheet columns 0-199, with the panel's
+               fixed texts and the key caps as they look while no button is held
   sprites.bin  the font (ASCII 32-127 in 8 x 8 cells, 32 to a row of cells), the ball
                (16 x 16 at row 32, column 0) and the touch mark (8 x 8 at row 32, column 16)
+  layout.inc   where the picture has put things, for demo.asm: the key-cap table and the
+               places of the texts the program writes
 
 Usage: make_assets.py OUTPUT_DIRECTORY
 """
@@ -16,6 +19,20 @@ import os
 import sys
 
 W, H = 200, 160
+
+# The key caps: the button's byte and bit in the demo's keys variable (the P0 and P1 bits
+# of its key scans), the cap's column and row, where the caption starts, the caption.
+CAP_W, CAP_H = 17, 8
+CAPS = [
+    (0, 0x01, 4, 123, 3, "UP"), (0, 0x02, 22, 123, 3, "DN"), (0, 0x04, 40, 123, 3, "LT"),
+    (0, 0x08, 58, 123, 3, "RT"), (0, 0x20, 76, 123, 3, "F1"), (0, 0x10, 94, 123, 3, "F2"),
+    (0, 0x40, 4, 132, 3, "F3"), (1, 0x04, 22, 132, 3, "F4"), (0, 0x80, 40, 132, 5, "A "),
+    (1, 0x01, 58, 132, 5, "S "), (1, 0x02, 76, 132, 5, "Z "), (1, 0x08, 94, 132, 5, "X "),
+]
+# Fixed texts of the panel, and where the program writes after them.
+LABELS = [(124, 123, "FRAME"), (124, 132, "TOUCH"), (4, 141, "SERIAL:"),
+          (4, 150, "PRESS A KEY, TOUCH THE SCREEN")]
+PLACES = {"FRAME_X": 160, "FRAME_Y": 123, "TOUCH_X": 160, "TOUCH_Y": 132, "RX_X": 46, "RX_Y": 141}
 
 # A 5 x 7 font of our own, one string of five characters per row ('#' = ink).
 FONT = {
@@ -202,7 +219,23 @@ def title_picture():
     for y in range(118, H):
         p.set(0, y, 3)
         p.set(W - 1, y, 3)
+    for x, y, text in LABELS:
+        p.text(x, y, text, 3)
+    for _, _, x, y, offset, caption in CAPS:
+        p.text(x + offset, y, caption, 2)
     return p
+
+
+def layout():
+    lines = ["; Written by make_assets.py: where the title picture has put things.\n"]
+    for name, value in PLACES.items():
+        lines.append("%-12sEQU %d\n" % (name, value))
+    lines.append("CAP_W       EQU %d\nCAP_H       EQU %d\nCAPS        EQU %d\n" % (CAP_W, CAP_H, len(CAPS)))
+    lines.append("; Per cap: byte of keys, bit, column, row, where the caption starts, caption.\n")
+    for i, (byte, bit, x, y, offset, caption) in enumerate(CAPS):
+        lines.append("%-12sDB %d, %03Xh, %3d, %3d, %d, \"%s\"\n" % ("key_caps:" if i == 0 else "", byte, bit, x,
+                                                                      y, offset, caption))
+    return "".join(lines)
 
 
 def sprites():
@@ -238,6 +271,8 @@ def main():
         f.write(title_picture().bank())
     with open(os.path.join(out, "sprites.bin"), "wb") as f:
         f.write(sprites().bank())
+    with open(os.path.join(out, "layout.inc"), "w") as f:
+        f.write(layout())
 
 
 if __name__ == "__main__":
