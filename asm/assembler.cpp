@@ -23,6 +23,11 @@ constexpr unsigned MAX_PASSES = 12;
 constexpr unsigned MAX_INCLUDE_DEPTH = 16;
 constexpr std::size_t MAX_ERRORS = 2000;  // a file of nothing but faults still ends quickly
 constexpr std::size_t LISTING_BYTES = 16;  // bytes listed per source line; the rest as "..."
+// Work a pass may do: source lines visited (INCLUDEs that include themselves twice would
+// otherwise double the work at every level) and bytes placed (overlapping ORGs could
+// otherwise place the 2 MB space many times over).
+constexpr unsigned MAX_LINES = 1000000;
+constexpr std::size_t MAX_BYTES = 4 * PHYSICAL_SIZE;
 
 // ---- The instruction set, indexed by mnemonic, built once from instruction_forms ----
 
@@ -227,7 +232,7 @@ private:
     std::string listing_;
     std::size_t order_ = 0;
     unsigned lines_ = 0;
-    std::vector<std::string> pending_unknown_;
+    bool overflow_ = false;  // a pass did more work than it may: the assembly stops
 
     SourceFile* load(const std::string& path, std::string& why);
     // The path of a file named by INCLUDE or INCBIN: beside the naming file, else in
@@ -526,8 +531,8 @@ bool Assembler::run(const std::string& path) {
                 }
             }
         }
-        if (settled || p == MAX_PASSES) {
-            if (!settled) error(*top, 1, 1, "the addresses do not settle (labels that move with their own code)");
+        if (settled || overflow_ || p == MAX_PASSES) {
+            if (!settled && !overflow_) error(*top, 1, 1, "the addresses do not settle (labels that move with their own code)");
             break;
         }
     }
@@ -588,7 +593,13 @@ void Assembler::walk(SourceFile& f, unsigned depth) {
     const std::size_t conds_before = conds_.size();
     for (Statement& s : f.statements) {
         if (ended_) break;
-        ++lines_;
+        if (++lines_ > MAX_LINES) {
+            // Past the error limit too: this is why the assembly stopped.
+            errors_.push_back(f.path + ":" + std::to_string(s.line) +
+                              ":1: more than a million lines to assemble (an INCLUDE that includes itself?)");
+            overflow_ = ended_ = true;
+            break;
+        }
         statement(f, s, depth);
     }
     while (conds_.size() > conds_before) {
@@ -782,7 +793,10 @@ void Assembler::advance(const SourceFile& f, const Statement& s, int64_t n) {
 
 void Assembler::emit(const SourceFile& f, const Statement& s, const std::vector<uint8_t>& out) {
     if (emit_listing_) list_line(f, s, logical_, physical_, out.data(), out.size());
-    if (!out.empty()) {
+    if (!out.empty() && bytes_.size() + out.size() > MAX_BYTES) {
+        if (!overflow_) error(f, s.line, s.word_column, "more bytes than the 2 MB space holds, many times over");
+        overflow_ = ended_ = true;
+    } else if (!out.empty()) {
         if (physical_ + static_cast<int64_t>(out.size()) <= PHYSICAL_SIZE) {
             chunks_.push_back({static_cast<uint32_t>(physical_), bytes_.size(), out.size(), &f, s.line, s.word_column});
             bytes_.insert(bytes_.end(), out.begin(), out.end());

@@ -315,6 +315,7 @@ TEST_F(AsmTest, FaultySourcesGiveTheirErrorLinesAndNoImage) {
         {"  if 1\n  db 1", "main.asm:1:3: IF without ENDIF\n"},
         {"  endif", "main.asm:1:3: ENDIF without IF\n"},
         {"  org 10000h", "main.asm:1:7: ORG value out of range\n"},
+        {"  include \"main.asm\"", "main.asm:1:11: INCLUDE nested too deeply\n"},
         {"  org 0\n  db 1\n  org 0\n  db 2", "main.asm:4:3: bytes at physical 000000h overlap bytes placed before\n"},
         // Several faults: all of them, in order.
         {"  nop x\n  mov r0,#1\n  jmp y\n  bad", "main.asm:1:7: no form of NOP takes these operands\n"
@@ -327,6 +328,17 @@ TEST_F(AsmTest, FaultySourcesGiveTheirErrorLinesAndNoImage) {
         EXPECT_EQ(joined(r.errors), c.bytes);
         EXPECT_TRUE(r.image.empty());
     }
+}
+
+TEST_F(AsmTest, ASourceThatIncludesItselfSeveralTimesStopsWithinItsLimits) {
+    // Each level multiplies the lines by four; the assembler stops at its limit of lines
+    // per pass, long before the include depth would end it.
+    AsmResult r = assemble_text(std::string(4, ' ') + "include \"main.asm\"\n include \"main.asm\"\n"
+                                " include \"main.asm\"\n include \"main.asm\"\n nop\n");
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_LE(r.errors.size(), 2002u);
+    EXPECT_NE(joined(r.errors).find("more than a million lines"), std::string::npos);
+    EXPECT_TRUE(r.image.empty());
 }
 
 // ---- Outputs and the emulator's loaders ----
