@@ -619,7 +619,7 @@ void Assembler::list_line(const SourceFile& f, const Statement& s, int64_t logic
         char x[4];
         std::snprintf(x, sizeof x, "%02X ", b[i]);
         bytes += x;
-        if (i % 4 == 3 && i + 1 < n && i + 1 < LISTING_BYTES) bytes += "\n                ";
+        if (i % 4 == 3 && i + 1 < n && i + 1 < LISTING_BYTES) bytes += "\n             ";
     }
     if (n > LISTING_BYTES) bytes += "...";
     // The source line after the first row of bytes.
