@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr int MAX_DEPTH = 64;  // nesting of parentheses and unary operators
+constexpr int MAX_DEPTH = 64;     // nesting of parentheses and unary operators
+constexpr int MAX_NODES = 1000;   // values and operators of one expression (its evaluation recurses)
 
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
@@ -55,7 +56,10 @@ struct Parser {
         if (i < end) return t[i].column;
         return end > 0 ? t[end - 1].column + static_cast<int>(t[end - 1].text.size()) : 1;
     }
+    int nodes = 0;
+
     int node(ExprNode n) {
+        if (++nodes > MAX_NODES) return fail("expression too long", n.column);
         pool.push_back(std::move(n));
         return static_cast<int>(pool.size() - 1);
     }
@@ -259,7 +263,7 @@ bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& 
 
 int parse_expression(ExprPool& pool, const std::vector<Token>& tokens, std::size_t begin, std::size_t end,
                      std::string& why, int& column) {
-    Parser p{pool, tokens, begin, end, {}, 0, 0};
+    Parser p{pool, tokens, begin, end, {}, 0, 0, 0};
     int r = p.level(0);
     if (r >= 0 && p.i < end) r = p.fail("unexpected '" + tokens[p.i].text + "'", tokens[p.i].column);
     if (r < 0) {

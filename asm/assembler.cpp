@@ -133,6 +133,12 @@ struct Operand {
 
 enum class Op { Cmd, Equ, None };
 
+struct RawExpr {
+    int node = -2;  // -2 not parsed yet, -1 not an expression (why, column)
+    std::string why;
+    int column = 0;
+};
+
 struct Statement {
     int line = 0;
     std::string label;
@@ -142,6 +148,7 @@ struct Statement {
     Op op = Op::None;
     std::vector<Operand> operands;
     std::vector<std::vector<Token>> raw;  // operand tokens for directives
+    std::vector<RawExpr> raw_expr;        // their expressions, parsed at their first use
     std::string error;
     int error_column = 0;
     bool force_long = false;  // once a direct address proved not to be FFxxh
@@ -254,7 +261,7 @@ private:
                 bool label);
     EvalResult eval(const SourceFile& f, int expr);
     bool value(const SourceFile& f, const Statement& s, int expr, int64_t& v, bool& known);
-    bool raw_value(const SourceFile& f, const Statement& s, const std::vector<Token>& t, int64_t& v, bool& known,
+    bool raw_value(SourceFile& f, Statement& s, const std::vector<Token>& t, int64_t& v, bool& known,
                    bool must_know);
 
     // Instructions.
@@ -697,25 +704,21 @@ bool Assembler::value(const SourceFile& f, const Statement& s, int expr, int64_t
     return true;
 }
 
-bool Assembler::raw_value(const SourceFile& f, const Statement& s, const std::vector<Token>& t, int64_t& v,
-                          bool& known, bool must_know) {
-    std::string why;
-    int column = 0;
-    int expr = parse_expression(const_cast<ExprPool&>(f.pool), t, 0, t.size(), why, column);
-    if (expr < 0) {
-        error(f, s.line, column, why);
-        known = false;
-        v = 0;
+// A directive's operand as a value. Its expression is parsed once, at its first use, and
+// kept with the statement for the later passes.
+bool Assembler::raw_value(SourceFile& f, Statement& s, const std::vector<Token>& t, int64_t& v, bool& known,
+                          bool) {
+    const std::size_t k = static_cast<std::size_t>(&t - s.raw.data());
+    if (s.raw_expr.size() != s.raw.size()) s.raw_expr.assign(s.raw.size(), RawExpr{});
+    RawExpr& e = s.raw_expr[k];
+    if (e.node == -2) e.node = parse_expression(f.pool, t, 0, t.size(), e.why, e.column);
+    known = false;
+    v = 0;
+    if (e.node < 0) {
+        error(f, s.line, e.column, e.why);
         return false;
     }
-    const bool forward_before = forward_;
-    forward_ = false;
-    bool ok = value(f, s, expr, v, known);
-    if (ok && must_know && forward_ && !symbols_.empty()) {
-        // The value takes a label defined further on: fine while it settles.
-    }
-    forward_ = forward_ || forward_before;
-    return ok;
+    return value(f, s, e.node, v, known);
 }
 
 void Assembler::statement(SourceFile& f, Statement& s, unsigned depth) {
