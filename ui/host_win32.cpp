@@ -1,7 +1,9 @@
 // The Windows side of the host seam: message boxes, the message pump and the main
 // window. The sound device is sound/audio_win32.cpp, the COM port core/serial_port_win32.cpp.
 #include "core/host.h"
+#include "debugger/debug_windows_win32.h"
 #include "ui/main_window_win32.h"
+#include "video/display_win32.h"
 #include "video/screen.h"
 
 int (*message_box_hook)(const char* text, const char* caption, unsigned style) = nullptr;
@@ -52,8 +54,7 @@ void host_size_main_window() {
     if (main_window) size_window(main_window, window_scale);
 }
 
-// The debug windows and the DirectDraw picture are not built yet.
-void host_refresh_debug_windows() {}
-void host_open_breakpoint_window() {}
-void host_open_watch_window() {}
-void host_update_screen() {}
+void host_refresh_debug_windows() { refresh_debug_windows(); }
+void host_open_breakpoint_window() { open_debug_window(WIN_BP); }
+void host_open_watch_window() { open_debug_window(WIN_WATCH); }
+void host_update_screen() { update_screen(); }

@@ -1,17 +1,48 @@
-// Program entry of zentrix.exe.
-#include "ui/main_window_win32.h"
-
+// Program entry of zentrix.exe: the main window, start-up, the saved window places, the
+// display, the emulation loop, and the orderly shutdown with the last messages drained.
+#include <windows.h>
 #include <commctrl.h>
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show_code) {
+#include "core/host.h"
+#include "core/loop.h"
+#include "core/machine.h"
+#include "core/serial.h"
+#include "core/startup.h"
+#include "debugger/debug_windows_win32.h"
+#include "ui/main_window_win32.h"
+#include "ui/settings.h"
+#include "video/display_win32.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_code) {
     InitCommonControls();
     if (!create_main_window(instance, show_code)) return 0;
+    // Scale 1 while the geometry is still zero: the client area stays empty until the
+    // saved rectangle is restored or the console sets its geometry.
+    size_window(main_window, 1);
+    start_up(command_line);
+    for (int index = 0; index < WINDOW_COUNT; ++index) restore_window_place(index);
+    if (!init_display(main_window)) return 0;
+    show_speed_and_sound_settings();
 
+    if (!quit_requested) {
+        emulation_running = true;
+        emulation_loop();
+    }
+    emulation_running = false;
+    release_display();
+    shut_down();
+    serial_close();
+    if (!release_clipboard_block() && debug_mode)
+        host_message_box("Can't free Clipboard mem!", "...", BOX_OK | BOX_EXCLAMATION);
+    if (debug_mode) host_message_box("Trying to quit...", "Leaving", BOX_OK | BOX_EXCLAMATION);
+
+    PostQuitMessage(0);
     MSG message;
     BOOL got;
     while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
         if (got == -1) break;
         dispatch_window_message(&message);
     }
+    release_display();
     return got == -1 ? 0 : static_cast<int>(message.wParam);
 }

@@ -46,25 +46,11 @@ HWND create_main_window(HINSTANCE instance, int show_code) {
     return main_window;
 }
 
-void size_window(HWND window, int scale) {
-    RECT place;
-    if (!window || !GetWindowRect(window, &place)) return;
-    const LONG width = static_cast<LONG>(lcd_width) * scale;
-    const LONG height = static_cast<LONG>(lcd_height) * scale;
-    RECT frame = {0, 0, width, height};
-    const DWORD style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
-    const DWORD ex_style = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
-    AdjustWindowRectEx(&frame, style, GetMenu(window) != nullptr, ex_style);
-    MoveWindow(window, place.left, place.top, frame.right - frame.left, frame.bottom - frame.top, TRUE);
-
-    // A menu bar wider than the window wraps onto more lines than AdjustWindowRectEx
-    // counts; grow the window by what the client area lost so the picture keeps its size.
-    RECT client;
-    if (GetClientRect(window, &client) && client.bottom != height && height > 0) {
-        MoveWindow(window, place.left, place.top, frame.right - frame.left,
-                   frame.bottom - frame.top + (height - client.bottom), TRUE);
-    }
-}
+// Filled in by the main window's commands and input handling.
+void keyboard_handler(UINT, WPARAM) {}
+void show_speed_and_sound_settings() {}
+void save_window_place(int) {}
+void restore_window_place(int) {}
 
 void dispatch_window_message(MSG* message) {
     // The debug windows are dialogs with controls and get dialog keyboard handling; the

@@ -12,9 +12,22 @@ extern HWND main_window;
 HWND create_main_window(HINSTANCE instance, int show_code);
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
-// Resizes the window so that its client area is lcd_width x lcd_height times scale
-// pixels, keeping its top-left corner.
-void size_window(HWND window, int scale);
+
+// The keyboard handler: console buttons on key-down and key-up, and on key-down F9/F10
+// (the quit question), F11/F12 (movie and snapshots), L and P (the sound step constant).
+// Every message of the main window and of the disassembly window passes through it; it
+// acts only on WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP and WM_SYSKEYUP.
+void keyboard_handler(UINT message, WPARAM key);
+
+// Brings the Misc menu's speed and sound items in line with the settings (the current
+// choice greyed); an unknown speed greys no speed item and shows the "Speed=%d%%" note.
+void show_speed_and_sound_settings();
+
+// Window places of the six windows (index: WindowIndex of ui/settings.h).
+// save: records the open flag and a non-empty rectangle of the window as it is now.
+// restore: for a stored, open place, opens the window (debug windows) and moves it there.
+void save_window_place(int index);
+void restore_window_place(int index);
 
 // Hands a message to the modeless dialog it belongs to (keyboard navigation of the
 // debug windows), or translates and dispatches it.
