@@ -366,30 +366,21 @@ music:      DEC R(tick)
             MOV R(tick),#TEMPO
             MOV r0,R(step)
             MOVW rr2,#melody
-            ADD r3,r0
-            ADC r2,#0
-            MOV r4,@rr2
-            CMP r4,#0
+            CALL step_entry
             BR Z,.bass
             CALL period
             MOV SG0TH,r6
             MOV SG0TL,r7
             MOV R(vol0),#31
 .bass:      MOVW rr2,#bass
-            ADD r3,r0
-            ADC r2,#0
-            MOV r4,@rr2
-            CMP r4,#0
+            CALL step_entry
             BR Z,.drum
             CALL period
             MOV SG1TH,r6
             MOV SG1TL,r7
             MOV R(vol1),#28
 .drum:      MOVW rr2,#drums
-            ADD r3,r0
-            ADC r2,#0
-            MOV r4,@rr2
-            CMP r4,#0
+            CALL step_entry
             BR Z,.next
             MOV SG2L,r4
             MOV R(noise_len),#3
@@ -413,6 +404,13 @@ music:      DEC R(tick)
             AND R(sound_on),#~SGC_NOISE & 0FFh
             MOV SGC,R(sound_on)
 .done:      RET
+
+; r4 = entry r0 of the table at rr2, with Z set when it is 0.
+step_entry: ADD r3,r0
+            ADC r2,#0
+            MOV r4,@rr2
+            CMP r4,#0
+            RET
 
 ; rr6 = the period of note r4 (1 = C3).
 period:     MOVW rr12,#note_periods

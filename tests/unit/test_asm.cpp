@@ -18,6 +18,7 @@
 #include "debugger/script.h"
 #include "debugger/symbols.h"
 #include "machine_fixture.h"
+#include "temp_dir.h"
 #include "ui/settings.h"
 
 namespace {
@@ -62,7 +63,11 @@ std::string joined(const std::vector<std::string>& lines) {
 
 void poke(uint16_t a, uint8_t v) { read_pages[a >> 12][a & 0x0FFF] = v; }
 
-class AsmTest : public MachineTest {};
+// Files the tests write land in a directory of the test's own.
+class AsmTest : public MachineTest {
+protected:
+    TempCurrentDirectory dir_{"zentrix_asm_"};
+};
 
 // ---- Round trip: disassembly text -> assembler -> the same bytes ----
 

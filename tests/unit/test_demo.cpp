@@ -19,6 +19,7 @@
 #include "debugger/script.h"
 #include "debugger/symbols.h"
 #include "machine_fixture.h"
+#include "temp_dir.h"
 #include "ui/settings.h"
 
 namespace {
@@ -50,6 +51,8 @@ int64_t symbol(const std::string& name) {
 
 class DemoTest : public MachineTest {
 protected:
+    TempCurrentDirectory dir_{"zentrix_demo_"};
+
     void SetUp() override {
         MachineTest::SetUp();
         ASSERT_TRUE(demo_assembled().errors.empty()) << demo_assembled().errors[0];
