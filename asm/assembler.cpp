@@ -1021,13 +1021,15 @@ int Assembler::match(const SourceFile& f, Statement& s, const Candidate& c) {
         switch (slots[i]) {
             case S_r: if (o.kind != K_REG || o.reg > 7) return -1; break;
             case S_rr: if (o.kind != K_PAIR) return -1; break;
+            // A bare value where only a register-space operand fits names its address
+            // (INC counter), as the disassembly shows R operands that have a symbol.
             case S_R:
                 if (o.kind == K_RSP) break;
-                if (o.kind == K_REG) { ++conversions; break; }
+                if (o.kind == K_REG || o.kind == K_EXPR) { ++conversions; break; }
                 return -1;
             case S_RR:
                 if (o.kind == K_RRSP) break;
-                if (o.kind == K_PAIR || o.kind == K_RSP) { ++conversions; break; }
+                if (o.kind == K_PAIR || o.kind == K_RSP || o.kind == K_EXPR) { ++conversions; break; }
                 return -1;
             case S_IND8: if (o.kind != K_IND8) return -1; break;
             case S_M8:
@@ -1042,7 +1044,14 @@ int Assembler::match(const SourceFile& f, Statement& s, const Candidate& c) {
                     break;
                 }
                 return -1;
-            case S_BITMEM: if (o.kind != K_IDX8 && o.kind != K_EXPR) return -1; break;
+            case S_BITMEM:
+                if (o.kind == K_IDX8) break;
+                if (o.kind == K_EXPR) {
+                    EvalResult r = eval(f, o.expr);
+                    if (r.ok && (r.value < 0xFF00 || r.value > 0xFFFF)) return -1;  // then R, #b
+                    break;
+                }
+                return -1;
             case S_M16:
                 if (o.kind == K_IND16 || o.kind == K_POST16 || o.kind == K_PRE16 || o.kind == K_IDX16 ||
                     o.kind == K_EXPR)

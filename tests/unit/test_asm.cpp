@@ -202,6 +202,9 @@ TEST_F(AsmTest, OperandFormsDirectivesAndExpressionsGiveTheirBytes) {
         {"MULT RR20h,#3", "4D 03 20"},
         {"DIV RR20h,RR22h", "5C 22 20"},
         {"MOVM R20h,#0Fh,R21h", "5E 20 0F 21"},
+        // A bare value where only a register-space operand fits is its address.
+        {"v equ 85h\n inc v\n bset v,#1\n mov v,#3\n incw v\n bbc v,#0,0", "08 85 A9 85 58 03 85 18 85 80 85 F4"},
+        {"v equ 85h\n mov r1,v\n bset 0FF85h,#1", "38 88 00 85 1D 01 85"},  // addresses where they fit
         // The 8-bit-pointer modes.
         {"CMP r03h,@r02h", "20 1A"},
         {"mov r1,(r2)+", "28 4A"},
@@ -305,7 +308,7 @@ TEST_F(AsmTest, FaultySourcesGiveTheirErrorLinesAndNoImage) {
         {"  mov r1,10h(r0)", "main.asm:1:14: r0 cannot be an index register\n"},
         {"  mov r1,@r9", "main.asm:1:11: only r0-r7 can be pointers\n"},
         {"  movw rr3,#1", "main.asm:1:8: no register pair rr3 (rr0, rr2 .. rr14)\n"},
-        {"  bclr 1234h,#1", "main.asm:1:8: short direct address (FF00h-FFFFh) out of range\n"},
+        {"  bclr 1234h,#1", "main.asm:1:8: register address out of range\n"},
         {"  cals 2000h", "main.asm:1:8: CALS target (1000h-1FFFh) out of range\n"},
         {"x: br x+200", "main.asm:1:7: branch target out of range (198 bytes)\n"},
         {"  jmp nowhere", "main.asm:1:7: undefined symbol 'nowhere'\n"},
