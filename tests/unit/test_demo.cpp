@@ -100,8 +100,10 @@ TEST_F(DemoTest, TheSymbolFileGivesEveryLabelItsAddress) {
     EXPECT_STREQ(found, "title");
 }
 
+// The code from start to code_end disassembled (numbers, no symbols: with symbols an R
+// operand's name reads like a direct address) assembles back to the same image.
 TEST_F(DemoTest, ItsDisassemblyAssemblesBackToTheSameImage) {
-    use_symbols = false;  // numbers, not names
+    use_symbols = false;
     const AsmResult& demo = demo_assembled();
     const uint16_t start = static_cast<uint16_t>(symbol("start"));
     const uint16_t end = static_cast<uint16_t>(symbol("code_end"));
@@ -126,7 +128,10 @@ TEST_F(DemoTest, ItsDisassemblyAssemblesBackToTheSameImage) {
     ASSERT_TRUE(assemble("again.asm", again)) << again.errors[0];
     EXPECT_GT(instructions, 300u);
     EXPECT_EQ(again.start, demo.start);
-    EXPECT_TRUE(again.image == demo.image);
+    std::size_t differ = 0;
+    while (differ < again.image.size() && differ < demo.image.size() && again.image[differ] == demo.image[differ])
+        ++differ;
+    EXPECT_TRUE(again.image == demo.image) << "first difference at physical " << std::hex << 0x1000 + differ;
 }
 
 TEST_F(DemoTest, SerialBytesAreEchoedAndKept) {
