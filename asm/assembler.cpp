@@ -8,7 +8,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <unordered_map>
 
 #include "asm/asm_source.h"
@@ -560,7 +559,6 @@ bool Assembler::run(const std::string& path) {
         any = true;
     }
     result_.lines = lines_;
-    // The errors in source order of their files: sort stably by the text's place.
     result_.errors = errors_;
     if (!errors_.empty()) return false;
     if (any) {

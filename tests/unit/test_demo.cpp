@@ -11,6 +11,7 @@
 
 #include "asm/assembler.h"
 #include "core/interrupts.h"
+#include "core/loaders.h"
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/serial.h"
@@ -70,6 +71,12 @@ TEST_F(DemoTest, TheCommandFileLoadsTheImageAtItsPhysicalAddress) {
         return a == static_cast<uint8_t>(b);
     }));
     EXPECT_EQ(std::memcmp(EXTERNAL_ROM + 0x1000, image.data(), image.size()), 0);
+    // The HEX file holds the same bytes at the same places.
+    std::memset(EXTERNAL_ROM, 0, 0x20000);
+    ASSERT_TRUE(load_hex_file((demo_dir + "/demo.hex").c_str(), 0));
+    EXPECT_EQ(std::memcmp(EXTERNAL_ROM + 0x1000, image.data(), image.size()), 0);
+    EXPECT_EQ(EXTERNAL_ROM[0x0FFF], 0);
+    EXPECT_EQ(EXTERNAL_ROM[0x1000 + image.size()], 0);
     // The reset vector area: the program starts at 1020h, the LCDC vector (100Eh) points
     // at its handler.
     EXPECT_EQ(symbol("start"), 0x1020);
