@@ -260,8 +260,7 @@ private:
                 bool label);
     EvalResult eval(const SourceFile& f, int expr);
     bool value(const SourceFile& f, const Statement& s, int expr, int64_t& v, bool& known);
-    bool raw_value(SourceFile& f, Statement& s, const std::vector<Token>& t, int64_t& v, bool& known,
-                   bool must_know);
+    bool raw_value(SourceFile& f, Statement& s, const std::vector<Token>& t, int64_t& v, bool& known);
 
     // Instructions.
     void instruction(SourceFile& f, Statement& s);
@@ -704,8 +703,7 @@ bool Assembler::value(const SourceFile& f, const Statement& s, int expr, int64_t
 
 // A directive's operand as a value. Its expression is parsed once, at its first use, and
 // kept with the statement for the later passes.
-bool Assembler::raw_value(SourceFile& f, Statement& s, const std::vector<Token>& t, int64_t& v, bool& known,
-                          bool) {
+bool Assembler::raw_value(SourceFile& f, Statement& s, const std::vector<Token>& t, int64_t& v, bool& known) {
     const std::size_t k = static_cast<std::size_t>(&t - s.raw.data());
     if (s.raw_expr.size() != s.raw.size()) s.raw_expr.assign(s.raw.size(), RawExpr{});
     RawExpr& e = s.raw_expr[k];
@@ -734,7 +732,7 @@ void Assembler::statement(SourceFile& f, Statement& s, unsigned depth) {
                 } else {
                     int64_t v;
                     bool known;
-                    raw_value(f, s, s.raw[0], v, known, true);
+                    raw_value(f, s, s.raw[0], v, known);
                     take = v != 0;
                 }
             }
@@ -763,7 +761,7 @@ void Assembler::statement(SourceFile& f, Statement& s, unsigned depth) {
     if (s.op == Op::Equ) {
         int64_t v;
         bool known;
-        if (raw_value(f, s, s.raw[0], v, known, false)) define(f, s, s.label, v, -1, false);
+        if (raw_value(f, s, s.raw[0], v, known)) define(f, s, s.label, v, -1, false);
         if (emit_listing_) list_line(f, s, logical_, physical_, nullptr, 0);
         return;
     }
@@ -830,7 +828,7 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
     bool known = false;
     if (w == "ORG" || w == "PHYS" || w == "BANK") {
         if (!count(1, 1)) return;
-        if (raw_value(f, s, s.raw[0], v, known, true)) {
+        if (raw_value(f, s, s.raw[0], v, known)) {
             const int64_t limit = w == "ORG" ? 0xFFFF : w == "PHYS" ? PHYSICAL_SIZE - 1 : 0xFF;
             if (v < 0 || v > limit) {
                 error(f, s.line, s.raw[0][0].column, w + " value out of range");
@@ -862,7 +860,7 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
                 out.insert(out.end(), t[0].text.begin(), t[0].text.end());
                 continue;
             }
-            if (raw_value(f, s, t, v, known, false)) {
+            if (raw_value(f, s, t, v, known)) {
                 const int64_t lo = word ? -0x8000 : -0x80, hi = word ? 0xFFFF : 0xFF;
                 if (v < lo || v > hi) error(f, s.line, t[0].column, "value does not fit in a " + std::string(word ? "word" : "byte"));
             }
@@ -875,8 +873,8 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
     if (w == "DS" || w == "ALIGN") {
         if (!count(1, 2)) return;
         int64_t fill = -1;
-        if (!raw_value(f, s, s.raw[0], v, known, true)) v = 0;
-        if (s.raw.size() == 2 && raw_value(f, s, s.raw[1], fill, known, false) && (fill < -0x80 || fill > 0xFF)) {
+        if (!raw_value(f, s, s.raw[0], v, known)) v = 0;
+        if (s.raw.size() == 2 && raw_value(f, s, s.raw[1], fill, known) && (fill < -0x80 || fill > 0xFF)) {
             error(f, s.line, s.raw[1][0].column, "value does not fit in a byte");
         }
         int64_t n = v;
@@ -933,13 +931,13 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
         }
         const std::string& data = it->second;
         int64_t offset = 0, length = static_cast<int64_t>(data.size());
-        if (s.raw.size() >= 2 && raw_value(f, s, s.raw[1], offset, known, true) &&
+        if (s.raw.size() >= 2 && raw_value(f, s, s.raw[1], offset, known) &&
             (offset < 0 || offset > static_cast<int64_t>(data.size()))) {
             error(f, s.line, s.raw[1][0].column, "INCBIN offset beyond the end of the file");
             offset = 0;
         }
         length = static_cast<int64_t>(data.size()) - offset;
-        if (s.raw.size() == 3 && raw_value(f, s, s.raw[2], v, known, true)) {
+        if (s.raw.size() == 3 && raw_value(f, s, s.raw[2], v, known)) {
             if (v < 0 || v > length) error(f, s.line, s.raw[2][0].column, "INCBIN length beyond the end of the file");
             else length = v;
         }
