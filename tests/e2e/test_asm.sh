@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # zentrix-asm from the outside: its outputs, its exit statuses, and no file written when
-# the source has errors. $1 is the native build directory.
+# the source has errors; then zentrix-asm.exe (the MinGW build, under wine) must write the
+# same files for the demo. $1 is the native build directory; BUILD_WIN the Windows tree.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../../scripts/checks.sh"
-asm=$(cd "${1:-build}" && pwd)/asm/zentrix-asm
+root=$(cd "$here/../.." && pwd)
+. "$root/scripts/checks.sh"
+native=$(cd "${1:-build}" && pwd)
+asm=$native/asm/zentrix-asm
+win_tree=$(cd "${BUILD_WIN:-$root/build-win}" 2>/dev/null && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -46,4 +50,26 @@ check "a source that cannot be read exits 2" test $? -eq 2
 "$asm" good.asm -o no/such/dir/g.bin > /dev/null 2>&1
 check "an output that cannot be written exits 2" test $? -eq 2
 check "--help exits 0" "$asm" --help > /dev/null
+
+# The Windows program writes the same bytes for the demo (and the same errors).
+windows_exe=$([ -n "$win_tree" ] && find "$win_tree" -name zentrix-asm.exe -type f -print -quit 2>/dev/null)
+if [ -n "$windows_exe" ] && [ -f "$native/demo/title.bin" ] && command -v wine > /dev/null; then
+    . "$root/scripts/wine_env.sh"
+    wine_setup "$win_tree" || check "wine prefix set up" false
+    mkdir native windows
+    cp "$root/demo/demo.asm" "$native/demo/title.bin" "$native/demo/sprites.bin" "$native/demo/layout.inc" .
+    outputs() { echo -o "$1/d.bin" --hex "$1/d.hex" --sym "$1/d.sym" --cmc "$1/d.cmc" --listing "$1/d.lst"; }
+    "$asm" demo.asm $(outputs native)
+    timeout -k 10 120 wine "$windows_exe" demo.asm $(outputs windows) > /dev/null 2>&1
+    check "zentrix-asm.exe assembles the demo" test -s windows/d.bin
+    for f in d.bin d.hex d.sym d.cmc d.lst; do
+        check "zentrix-asm.exe writes the same $f" cmp -s native/$f windows/$f
+    done
+    timeout -k 10 120 wine "$windows_exe" bad.asm -o wb.bin 2> wine-errors.txt
+    check "zentrix-asm.exe exits 2 on errors" test $? -eq 2
+    check "zentrix-asm.exe reports the same errors" \
+        test "$(grep '^bad.asm' wine-errors.txt | tr -d '\r')" = "$(grep '^bad.asm' errors.txt)"
+else
+    echo "(zentrix-asm.exe not built or no wine: the Windows program is not compared)"
+fi
 finish
