@@ -10,11 +10,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
-import traceback
 import wave
 
 from PIL import Image
+
+from case_runner import collector, run_cases
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 RUNNER = os.path.join(BUILD, "headless", "zentrix-headless")
@@ -32,11 +32,7 @@ MARK_X = [3, 19, 34, 49, 65, 80, 96, 111, 126, 142, 157, 172, 188]
 TOUCH_TEXT = (160, 132, 18, 8)  # the column and row after "TOUCH ", three characters
 
 RESULTS = []
-
-
-def case(fn):
-    RESULTS.append(fn)
-    return fn
+case = collector(RESULTS)
 
 
 def run(tmp, *args):
@@ -120,19 +116,7 @@ def the_sound_holds_the_tune(tmp):
 
 
 def main():
-    passed = failed = 0
-    for fn in RESULTS:
-        with tempfile.TemporaryDirectory() as tmp:
-            try:
-                fn(tmp)
-                passed += 1
-                print("ok   " + fn.__name__)
-            except Exception:
-                failed += 1
-                print("FAIL " + fn.__name__)
-                traceback.print_exc(limit=2)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_cases(RESULTS)
 
 
 if __name__ == "__main__":
