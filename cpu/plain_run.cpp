@@ -6,6 +6,35 @@
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
 
+#if defined(__GNUC__)
+// Threaded dispatch (GCC and Clang take the address of a label): every handler ends with
+// its own test of the limit, fetch and indirect jump to the next handler, so that an
+// instruction costs no jump back to a shared dispatch and no switch bounds arithmetic.
+// Each handler gets its opcode as a constant, so that a handler of a range of opcodes
+// decodes its operand bits at compile time.
+#define ZX_PLAIN_LABEL(code, handler) &&op_##code,
+#define ZX_PLAIN_BODY(code, handler)       \
+    op_##code:                             \
+    cpu_ops::handler<false>(cpu, code);    \
+    if (ZX_UNLIKELY(cpu.cycles >= cpu.limit)) goto done; \
+    ZX_PLAIN_NEXT();
+
+void run_plain() {
+    static void* const handlers[256] = {ZX_OPCODE_MAP(ZX_PLAIN_LABEL)};
+    HostRegs cpu{pc, cycle_counter, plain_run_limit};
+#define ZX_PLAIN_NEXT()                                                                      \
+    do {                                                                                     \
+        ++instructions_executed;                                                             \
+        current_opcode = cpu.fetch_byte(); /* kept for every instruction, as cpu_step does */ \
+        goto* handlers[current_opcode];                                                      \
+    } while (0)
+    ZX_PLAIN_NEXT();
+    ZX_OPCODE_MAP(ZX_PLAIN_BODY)
+done:
+    cpu.leave();
+#undef ZX_PLAIN_NEXT
+}
+#else
 // Each case passes its opcode as a constant, so that a handler of a range of opcodes
 // decodes its operand bits at compile time.
 #define ZX_PLAIN_CASE(code, handler)        \
@@ -22,3 +51,4 @@ void run_plain() {
     } while (cpu.cycles < cpu.limit);
     cpu.leave();
 }
+#endif
