@@ -168,6 +168,20 @@ void write_line(const Image& dst, int32_t line, const LinePlacement& at, const u
     merge_byte<Opaque>(d[n - 1], n - 1, at.last_edge, at, bits, mask);
 }
 
+// count destination bytes from source bytes through the map, the source going up (Step 1)
+// or down (Step -1); four at a time.
+template <int Step>
+void map_copy(const uint8_t* p, uint8_t* d, int count, const uint8_t* bits) {
+    int b = 0;
+    for (; b + 4 <= count; b += 4, p += 4 * Step, d += 4) {
+        d[0] = bits[p[0]];
+        d[1] = bits[p[Step]];
+        d[2] = bits[p[2 * Step]];
+        d[3] = bits[p[3 * Step]];
+    }
+    for (; b < count; ++b, p += Step) *d++ = bits[*p];
+}
+
 // The h lines of a transfer.
 template <bool Opaque>
 void copy_lines(const Image& src, const Image& dst, int32_t src_column, int step, int fetch_count, int counter,
@@ -192,7 +206,10 @@ void copy_lines(const Image& src, const Image& dst, int32_t src_column, int step
             };
             merge_edge(d[0], map.bits[p[0]], at.first_edge);
             if (n > 1) {
-                for (int b = 1; b < n - 1; ++b) d[b] = map.bits[p[b * step]];
+                if (step > 0)
+                    map_copy<1>(p + 1, d + 1, n - 2, map.bits);
+                else
+                    map_copy<-1>(p - 1, d + 1, n - 2, map.bits);
                 merge_edge(d[n - 1], map.bits[p[(n - 1) * step]], at.last_edge);
             }
         } else {
