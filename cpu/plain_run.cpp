@@ -6,15 +6,18 @@
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
 
-#if defined(__GNUC__)
-// Threaded dispatch (GCC and Clang take the address of a label): every handler ends with
+#if defined(__GNUC__) && !defined(ZX_PLAIN_SWITCH)
+// Threaded dispatch (GCC and Clang take the address of a label; ZX_PLAIN_SWITCH asks for
+// the switch below instead): every handler ends with
 // its own test of the limit, fetch and indirect jump to the next handler, so that an
 // instruction costs no jump back to a shared dispatch and no switch bounds arithmetic.
 // Each handler gets its opcode as a constant, so that a handler of a range of opcodes
-// decodes its operand bits at compile time.
+// decodes its operand bits at compile time; current_opcode is handed over with pc
+// (HostRegs::leave), so it is stored only where the run ends or calls outside the CPU.
 #define ZX_PLAIN_LABEL(code, handler) &&op_##code,
 #define ZX_PLAIN_BODY(code, handler)       \
     op_##code:                             \
+    cpu.opcode = code;                     \
     cpu_ops::handler<false>(cpu, code);    \
     if (ZX_UNLIKELY(cpu.cycles >= cpu.limit)) goto done; \
     ZX_PLAIN_NEXT();
@@ -25,8 +28,7 @@ void run_plain() {
 #define ZX_PLAIN_NEXT()                                                                      \
     do {                                                                                     \
         ++instructions_executed;                                                             \
-        current_opcode = cpu.fetch_byte(); /* kept for every instruction, as cpu_step does */ \
-        goto* handlers[current_opcode];                                                      \
+        goto* handlers[cpu.fetch_byte()];                                                    \
     } while (0)
     ZX_PLAIN_NEXT();
     ZX_OPCODE_MAP(ZX_PLAIN_BODY)
@@ -35,10 +37,10 @@ done:
 #undef ZX_PLAIN_NEXT
 }
 #else
-// Each case passes its opcode as a constant, so that a handler of a range of opcodes
-// decodes its operand bits at compile time.
+// Each case passes its opcode as a constant, as above.
 #define ZX_PLAIN_CASE(code, handler)        \
     case code:                              \
+        cpu.opcode = code;                  \
         cpu_ops::handler<false>(cpu, code); \
         break;
 
@@ -46,8 +48,7 @@ void run_plain() {
     HostRegs cpu{pc, cycle_counter, plain_run_limit};
     do {
         ++instructions_executed;
-        current_opcode = cpu.fetch_byte();  // kept for every instruction, as cpu_step keeps it
-        switch (current_opcode) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
+        switch (cpu.fetch_byte()) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
     } while (cpu.cycles < cpu.limit);
     cpu.leave();
 }
