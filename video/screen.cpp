@@ -109,18 +109,26 @@ void convert(const uint8_t* source, unsigned column_bytes, unsigned columns, uin
     const uint8_t* const runs = &t.runs[0][0];
     const std::size_t cb = column_bytes;
     const std::ptrdiff_t row = pitch;
+    // One block: the four bytes at s[i], s[i + cb], ... into the 4 x 4 pixels at p.
+    const auto block = [&](const uint8_t* s, std::size_t i, uint8_t* p) {
+        const uint64_t w = t.spread[0][s[i]] + t.spread[1][s[i + cb]] + t.spread[2][s[i + 2 * cb]] +
+                           t.spread[3][s[i + 3 * cb]];
+        const uint32_t low = static_cast<uint32_t>(w), high = static_cast<uint32_t>(w >> 32);
+        std::memcpy(p, runs + (low & 0xFFFF), RUN);
+        std::memcpy(p + row, runs + (low >> 16), RUN);
+        std::memcpy(p + 2 * row, runs + (high & 0xFFFF), RUN);
+        std::memcpy(p + 3 * row, runs + (high >> 16), RUN);
+    };
     unsigned x = 0;
     for (; x + 4 <= columns; x += 4) {
         const uint8_t* s = source + x * cb;
         uint8_t* p = pixels + x * Size;
-        for (std::size_t i = 0; i < cb; ++i, p += 4 * row) {
-            const uint64_t w = t.spread[0][s[i]] + t.spread[1][s[i + cb]] + t.spread[2][s[i + 2 * cb]] +
-                               t.spread[3][s[i + 3 * cb]];
-            std::memcpy(p, runs + (w & 0xFFFF), RUN);
-            std::memcpy(p + row, runs + ((w >> 16) & 0xFFFF), RUN);
-            std::memcpy(p + 2 * row, runs + ((w >> 32) & 0xFFFF), RUN);
-            std::memcpy(p + 3 * row, runs + (w >> 48), RUN);
+        std::size_t i = 0;
+        for (; i + 2 <= cb; i += 2, p += 8 * row) {  // two blocks a pass: half the loop's cost
+            block(s, i, p);
+            block(s, i + 1, p + 4 * row);
         }
+        if (i < cb) block(s, i, p);
     }
     for (; x < columns; ++x) {
         const uint8_t* s = source + x * cb;
