@@ -216,6 +216,26 @@ enum ModeClass : unsigned {
     MODE_DIRECT = 3,   // 10 with pointer field 0: FFnnh / nnnnh
     MODE_PREDEC = 4,   // 11: -(r) / -(rr)
 };
+// Puts a lambda's body into its caller, as ZX_ALWAYS_INLINE does for functions.
+#if defined(__GNUC__)
+#define ZX_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define ZX_LAMBDA_INLINE
+#endif
+
+// Runs body(m) once for each value of the mode bits 7-6 of mode byte m, each copy with
+// those bits as constants, so that the handler's tests of the mode, its pointer update
+// and its cost fold at compile time.
+template <class Body>
+ZX_ALWAYS_INLINE void for_each_mode(uint8_t m, Body body) {
+    const uint8_t low = m & 0x3Fu;
+    switch (m >> 6) {
+    case 0: body(low); break;
+    case 1: body(static_cast<uint8_t>(low | 0x40u)); break;
+    case 2: body(static_cast<uint8_t>(low | 0x80u)); break;
+    default: body(static_cast<uint8_t>(low | 0xC0u)); break;
+    }
+}
 ZX_ALWAYS_INLINE ModeClass mode_class(uint8_t m) {
     switch (m >> 6) {
     case 0: return MODE_IND;
