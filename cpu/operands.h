@@ -132,8 +132,20 @@ ZX_NOINLINE void reg_word_write_bytes(uint8_t a, uint16_t w) {
     reg_word_byte_write<Hooks>(static_cast<uint8_t>(a + 1), static_cast<uint8_t>(w));
 }
 
+// RR below 0Fh: both bytes are working registers, R(RR) and R(RR + 1).
+ZX_ALWAYS_INLINE bool reg_word_in_window(uint8_t a) { return a < 0x0F; }
+
 template <bool Hooks = true, class R>
 ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
+    if (reg_word_in_window(a)) {
+        const uint8_t hi_at = working_reg_address(a), lo_at = static_cast<uint8_t>(hi_at + 1);
+        const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
+        if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+            check_mem_read_bp(hi_at, hi);
+            check_mem_read_bp(lo_at, lo);
+        }
+        return static_cast<uint16_t>((hi << 8) | lo);
+    }
     const uint8_t b = static_cast<uint8_t>(a + 1);
     if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
         r.leave();
@@ -170,11 +182,33 @@ ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
     INTERNAL_RAM[lo_at] = lo;
 }
 
-// Read, change and (store true) write back word RR, its place found once. A word at
-// 80h-FEh, the common case, is two internal RAM bytes with no register-file copy and
-// is handled here; every other word goes through reg_word_read / reg_word_write.
+// Read, change and (store true) write back word RR, its place found once. A word below
+// 0Fh is two working registers, whose register-file copies are stored too; a word at
+// 80h-FEh is two internal RAM bytes with no register-file copy. Both are handled here,
+// each by straight code of its own; every other word goes through reg_word_read /
+// reg_word_write.
 template <bool Hooks, class R, typename Change>
 ZX_ALWAYS_INLINE void reg_word_modify(R& cpu, uint8_t a, bool store, Change change) {
+    if (reg_word_in_window(a)) {
+        const uint8_t hi_at = working_reg_address(a), lo_at = static_cast<uint8_t>(hi_at + 1);
+        const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
+        if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+            check_mem_read_bp(hi_at, hi);
+            check_mem_read_bp(lo_at, lo);
+        }
+        const uint16_t r = change(static_cast<uint16_t>((hi << 8) | lo));
+        if (!store) return;
+        const uint8_t r_hi = static_cast<uint8_t>(r >> 8), r_lo = static_cast<uint8_t>(r);
+        if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+            check_mem_write_bp(hi_at, r_hi);
+            check_mem_write_bp(lo_at, r_lo);
+        }
+        reg_file[a] = r_hi;
+        reg_file[a + 1] = r_lo;
+        INTERNAL_RAM[hi_at] = r_hi;
+        INTERNAL_RAM[lo_at] = r_lo;
+        return;
+    }
     if (static_cast<uint8_t>(a - 0x80) >= 0x7F) {
         const uint16_t w = change(reg_word_read<Hooks>(cpu, a));
         if (store) reg_word_write<Hooks>(cpu, a, w);
