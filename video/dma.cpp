@@ -169,17 +169,34 @@ void write_line(const Image& dst, int32_t line, const LinePlacement& at, const u
 }
 
 // count destination bytes from source bytes through the map, the source going up (Step 1)
-// or down (Step -1); four at a time.
+// or down (Step -1); eight, then four at a time, then the last three or fewer.
 template <int Step>
-void map_copy(const uint8_t* p, uint8_t* d, int count, const uint8_t* bits) {
-    int b = 0;
-    for (; b + 4 <= count; b += 4, p += 4 * Step, d += 4) {
+ZX_ALWAYS_INLINE void map_copy(const uint8_t* p, uint8_t* d, int count, const uint8_t* bits) {
+    uint8_t* const end = d + count;
+    for (; end - d >= 8; d += 8, p += 8 * Step) {
         d[0] = bits[p[0]];
         d[1] = bits[p[Step]];
         d[2] = bits[p[2 * Step]];
         d[3] = bits[p[3 * Step]];
+        d[4] = bits[p[4 * Step]];
+        d[5] = bits[p[5 * Step]];
+        d[6] = bits[p[6 * Step]];
+        d[7] = bits[p[7 * Step]];
     }
-    for (; b < count; ++b, p += Step) *d++ = bits[*p];
+    if (end - d >= 4) {
+        d[0] = bits[p[0]];
+        d[1] = bits[p[Step]];
+        d[2] = bits[p[2 * Step]];
+        d[3] = bits[p[3 * Step]];
+        d += 4;
+        p += 4 * Step;
+    }
+    switch (end - d) {
+    case 3: d[2] = bits[p[2 * Step]]; [[fallthrough]];
+    case 2: d[1] = bits[p[Step]]; [[fallthrough]];
+    case 1: d[0] = bits[p[0]]; break;
+    default: break;
+    }
 }
 
 // The h lines of a transfer.
