@@ -212,10 +212,19 @@ void copy_lines(const Image& src, const Image& dst, int32_t src_column, int step
     // written.)
     const bool direct = Opaque && at.shift == 0 && src.base != dst.base;
     const int n = at.bytes;
+    // The n source bytes of a line starting at region offset from, and the n destination
+    // bytes at to, lie inside their regions.
+    const auto inside = [&](int32_t from, int32_t to) {
+        const int32_t low = step > 0 ? from : from - (n - 1), high = step > 0 ? from + (n - 1) : from;
+        return low >= 0 && high < src.size && to >= 0 && to + n <= dst.size;
+    };
+    // Whether every line does is known at once: the source lines are among the wrap lines
+    // from its origin, and the destination lines follow each other.
+    const int32_t first_src = src.origin + src_column, last_src = first_src + (src.wrap - 1) * src.stride;
+    const bool all_inside = inside(first_src, dst_line) && inside(last_src, dst_line + (h - 1) * dst.stride);
     for (int line = 0; line < h; ++line) {
         const int32_t from = src.origin + counter * src.stride + src_column;
-        const int32_t low = step > 0 ? from : from - (n - 1), high = step > 0 ? from + (n - 1) : from;
-        if (direct && low >= 0 && high < src.size && dst_line >= 0 && dst_line + n <= dst.size) {
+        if (direct && (all_inside || inside(from, dst_line))) {
             const uint8_t* p = src.base + from;
             uint8_t* const d = dst.base + dst_line;
             auto merge_edge = [&](uint8_t& to, uint8_t v, uint8_t edge) {
