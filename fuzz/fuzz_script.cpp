@@ -1,11 +1,11 @@
 // libFuzzer target: command scripts of any shape. ASan reports any overflow of the line
 // and word buffers; the breakpoint and watch tables must stay within their limits. The
-// script can read itself back through every loader ("rd fuzz.hex" and the others).
+// only file beside the script is the script itself ("rd fuzz.cmc,ADDR" loads it as a
+// binary image): the readers of the other kinds have targets of their own, and a script
+// that reads itself back through them again and again runs at a fraction of the rate.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "core/machine.h"
 #include "core/startup.h"
@@ -16,14 +16,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start_machine();
     static const std::string path = fuzz_path("fuzz.cmc");
-    // The script itself under the names of the other kinds of file, so that "rd" of
-    // fuzz.hex, fuzz.sym, fuzz.zxs or fuzz.bin reads it with that loader.
-    static const bool linked = [] {
-        for (const char* name : {"fuzz.hex", "fuzz.sym", "fuzz.zxs", "fuzz.bin"})
-            if (symlink("fuzz.cmc", fuzz_path(name).c_str()) != 0) return false;
-        return true;
-    }();
-    if (!linked) std::abort();
     machine_reset();
     breakpoint_count = 0;
     watch_count = 0;

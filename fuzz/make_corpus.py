@@ -241,10 +241,7 @@ rd image.bin
 rd image.hex
 rd image.hex,100
 rd fuzz.cmc,200
-rd fuzz.hex,1F0000
-rd fuzz.sym
-rd fuzz.zxs
-rd fuzz.bin,p:1FFFF0
+rd fuzz.cmc,p:1FFFF0
 rd missing.zxs
 rd missing.sym
 bp 1234
@@ -289,8 +286,7 @@ INIT
 
 SCRIPT_WORDS = ["rd", "bp", "watch", "bram", "list", "nlist", "on", "off", "read", "write", "any", "{", "}",
                 "p:", "v:", "r:", "b:", "P:", ".hex", ".zxs", ".sym", ".bin", ".cmc", ",", ";", "\n", "\r\n", " ",
-                "\t", "fuzz.cmc", "fuzz.cmc,", "fuzz.hex", "fuzz.sym", "fuzz.zxs", "fuzz.bin,", ":00000001FF",
-                "Zentrix Save V00*", "Zentrix Save V01*", "1FFFFF", "FF"]
+                "\t", "fuzz.cmc", "fuzz.cmc,", "1FFFFF", "FF"]
 
 
 # ---- Blitter: DMC .. DMVP, LCH, LCV, LCC, BRAM on, BRAM bank, MMU0-MMU4, memory ----
