@@ -22,6 +22,9 @@ int host_message_box(const char* text, const char* caption, unsigned style);
 // Takes every waiting message off the queue, translating and dispatching it.
 // Returns true when a quit message was among them (it is not dispatched).
 bool host_pump_messages();
+// Sleeps until the next window message arrives. The stopped debugger waits here between
+// pumps, so that a machine held in the debugger costs no processor time.
+void host_wait_message();
 
 // ---- Windows ----
 // Resize the main window's client area to lcd_width x lcd_height times window_scale.

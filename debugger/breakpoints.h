@@ -94,7 +94,8 @@ struct StepOverTarget {
 extern StepOverTarget step_over_target;
 
 // The debugger stop: refreshes the debug windows and pumps messages until the machine
-// may run; a quit message ends the wait and sets quit_requested.
+// may run, sleeping until the next message between pumps; a quit message ends the wait
+// and sets quit_requested.
 void debugger_wait();
 
 // The disassembly window's buttons.

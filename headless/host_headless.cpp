@@ -37,6 +37,8 @@ bool host_pump_messages() {
     if (headless_on_stop) headless_on_stop();
     return true;
 }
+// Never reached: a stopped machine's pump above already answered with a quit.
+void host_wait_message() {}
 void host_size_main_window() {}
 void host_refresh_debug_windows() {}
 void host_open_breakpoint_window() {}

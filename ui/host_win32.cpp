@@ -2,6 +2,7 @@
 // window. The sound device is sound/audio_win32.cpp, the COM port core/serial_port_win32.cpp.
 #include "core/host.h"
 #include "debugger/debug_windows_win32.h"
+#include "ui/host_win32.h"
 #include "ui/main_window_win32.h"
 #include "video/display_win32.h"
 #include "video/screen.h"
@@ -48,6 +49,13 @@ bool host_pump_messages() {
         dispatch_window_message(&message);
     }
     return false;
+}
+
+void (*wait_message_hook)() = nullptr;
+
+void host_wait_message() {
+    if (wait_message_hook) return wait_message_hook();
+    WaitMessage();
 }
 
 void host_size_main_window() {

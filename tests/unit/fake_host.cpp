@@ -30,6 +30,12 @@ bool host_pump_messages() {
     return fake.pump_quit;
 }
 
+void host_wait_message() {
+    fake.calls.push_back("wait_message");
+    ++fake.wait_count;
+    if (fake.on_wait) fake.on_wait();
+}
+
 void host_size_main_window() { fake.calls.push_back("size_main_window"); }
 void host_refresh_debug_windows() { fake.calls.push_back("refresh_debug_windows"); }
 void host_open_breakpoint_window() { fake.calls.push_back("open_breakpoint_window"); }

@@ -24,6 +24,9 @@ struct FakeHost {
     int pump_count = 0;
     std::function<void()> on_pump;
     bool pump_quit = false;
+    // Waits for the next message: counted; on_wait runs at every call.
+    int wait_count = 0;
+    std::function<void()> on_wait;
 
     // Sound device.
     bool sound_open_ok = true;
