@@ -207,6 +207,12 @@ bool debugger_disasm_to_file(const char* name, const char* start_text, const cha
     return false;
 }
 
+bool debugger_open_log(const char* name) {
+    if (open_trace(name)) return true;
+    failure_box("LOG file error! : %s", name, "...");
+    return false;
+}
+
 void clipboard_text(const DisasmView& view, char* out, std::size_t size) {
     if (!size) return;
     out[0] = 0;

@@ -91,6 +91,9 @@ bool debugger_load_script(const char* name);
 bool debugger_disasm_to_file(const char* name, const char* start_text, const char* end_text);
 // The typed start and end as the listing takes them.
 void disasm_to_file_range(const char* start_text, const char* end_text, uint32_t* start, uint32_t* end);
+// The Log File Options dialog's OK after a file was chosen: opens the trace, or shows
+// "LOG file error! : %s" (caption "...") and returns false.
+bool debugger_open_log(const char* name);
 // Copy: "%s : %s%-25s%s\r\n" for each row shown that holds an instruction, into out
 // (size bytes, always terminated; rows that do not fit whole are left out).
 void clipboard_text(const DisasmView& view, char* out, std::size_t size);

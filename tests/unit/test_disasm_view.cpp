@@ -283,6 +283,19 @@ TEST_F(DisasmViewTest, LogItemsFollowTheTraceAndTheOptionsDialog) {
     close_trace();
 }
 
+TEST_F(DisasmViewTest, OpeningTheLogFromTheOptionsDialog) {
+    TempCurrentDirectory dir("zx_view_");
+    EXPECT_TRUE(debugger_open_log("run.log"));
+    EXPECT_NE(trace_file, nullptr);
+    EXPECT_STREQ(trace_name(), "run.log");
+    EXPECT_TRUE(fake.boxes.empty());
+    EXPECT_FALSE(debugger_open_log("no/such/dir/run.log"));
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].text, "LOG file error! : no/such/dir/run.log");
+    EXPECT_EQ(fake.boxes[0].caption, "...");
+    EXPECT_EQ(trace_file, nullptr) << "the failed open closed the first trace and left tracing off";
+}
+
 // ---- Context menu ----
 
 TEST_F(DisasmViewTest, ContextMenuSetsPcAndAddsAndRemovesBreakpoints) {
