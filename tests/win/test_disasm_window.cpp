@@ -1,0 +1,466 @@
+// The disassembly window as a user debugs with it: a small program loaded by a command
+// file with its symbols, the window opened, breakpoints from the context menu, Run,
+// Stop!, Step and Step Over, the menu 103 commands with their dialogs answered as a
+// user would, and closing the window while the machine is stopped.
+//
+// The machine runs in the test as in the emulation loop (cpu_step, one instruction at
+// a time). When it stops, debugger_wait refreshes the windows and then waits for the
+// next message: the test's wait hook ends that wait with a quit message, so the test
+// goes on with the machine stopped before its instruction, exactly as a user sees it.
+// Modal dialogs (Input, Disassemble To File, the file dialogs) are answered from a
+// timer that finds them by caption.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "core/machine.h"
+#include "core/startup.h"
+#include "cpu/cpu.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_windows_win32.h"
+#include "debugger/disasm.h"
+#include "debugger/disasm_view.h"
+#include "debugger/format.h"
+#include "debugger/listing.h"
+#include "debugger/script.h"
+#include "debugger/symbols.h"
+#include "debugger/trace.h"
+#include "ui/host_win32.h"
+#include "ui/main_window_win32.h"
+#include "ui/resource.h"
+#include "ui/settings.h"
+
+namespace {
+
+// ---- The test program: physical 1020h, where a reset starts ----
+//   1020        NOP
+//   1021 Start: NOP
+//   1022        CALL Sub
+//   1025 Back:  INC R80h
+//   1027        BR T,Start
+//   1030 Sub:   MOV R81h,#55h
+//   1033        RET
+const uint8_t PROGRAM[] = {0xFF, 0xFF, 0x49, 0x10, 0x30, 0x08, 0x80, 0xD8, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                           0xFF, 0x58, 0x55, 0x81, 0xF8};
+
+std::string symbol_column(const char* address, const char* name) {
+    std::string c = std::string(address) + ":000 " + name;
+    return c + std::string(26 - c.size(), ' ');
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f << bytes;
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// ---- Message boxes, recorded ----
+std::vector<std::string> boxes;
+int record_box(const char* text, const char* caption, unsigned) {
+    boxes.push_back(std::string(caption) + "|" + text);
+    return ANSWER_OK;
+}
+
+// ---- The machine stopped in the debugger ----
+// What runs while the machine waits in the debugger (the test's wait hook).
+std::function<void()> at_wait;
+void test_wait() {
+    if (at_wait) at_wait();
+}
+
+// ---- Modal dialogs answered from a timer ----
+struct Answer {
+    std::string caption;
+    std::function<void(HWND)> act;
+};
+std::deque<Answer> answers;
+std::vector<std::string> answered;
+DWORD answers_deadline;
+
+HWND thread_dialog(const std::string& caption) {
+    struct Search {
+        const std::string* caption;
+        HWND found;
+    } search{&caption, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            char text[128] = {}, cls[32] = {};
+            GetWindowTextA(w, text, sizeof text);
+            GetClassNameA(w, cls, sizeof cls);
+            if (IsWindowVisible(w) && IsWindowEnabled(w) && std::strcmp(cls, "#32770") == 0 && *s->caption == text) {
+                s->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+VOID CALLBACK answer_timer(HWND, UINT, UINT_PTR, DWORD) {
+    if (answers.empty()) return;
+    if (HWND dialog = thread_dialog(answers.front().caption)) {
+        Answer a = answers.front();
+        answers.pop_front();
+        answered.push_back(a.caption);
+        a.act(dialog);
+        return;
+    }
+    if (GetTickCount() - answers_deadline < 0x80000000u) {
+        // The dialog never came: cancel whatever modal dialog is up, so the test ends.
+        answered.push_back("timeout:" + answers.front().caption);
+        answers.clear();
+        if (HWND w = GetActiveWindow()) PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+void press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+Answer type_and_ok(const char* caption, std::vector<std::pair<int, std::string>> texts) {
+    return {caption, [texts](HWND d) {
+                for (const auto& t : texts) SetDlgItemTextA(d, t.first, t.second.c_str());
+                press(d, IDOK);
+            }};
+}
+
+Answer cancel(const char* caption) {
+    return {caption, [](HWND d) { press(d, IDCANCEL); }};
+}
+
+// The common file dialogs: the file name box (edt1, or the combo box cmb13), then OK.
+constexpr int FILE_NAME_EDIT = 0x480, FILE_NAME_COMBO = 0x47C;
+std::string suggested_name;
+Answer choose_file(const char* caption, const std::string& name) {
+    return {caption, [name](HWND d) {
+                HWND box = GetDlgItem(d, FILE_NAME_EDIT);
+                if (!box || !IsWindowVisible(box)) box = GetDlgItem(d, FILE_NAME_COMBO);
+                char text[600] = {};
+                GetWindowTextA(box, text, sizeof text);
+                suggested_name = text;
+                SetWindowTextA(box, name.c_str());
+                press(d, IDOK);
+            }};
+}
+
+// Sends a command to a window with the answers queued for the dialogs it opens.
+void command_with_answers(HWND window, UINT id, std::vector<Answer> queue) {
+    answers.assign(queue.begin(), queue.end());
+    answered.clear();
+    answers_deadline = GetTickCount() + 20000;
+    UINT_PTR timer = SetTimer(nullptr, 0, 30, answer_timer);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    // Answers for a modeless dialog's own modal dialogs come while the pump runs.
+    for (int i = 0; i < 2000 && !answers.empty(); ++i) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) dispatch_window_message(&m);
+        if (!answers.empty()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    KillTimer(nullptr, timer);
+}
+
+void pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        if (m.message != WM_QUIT) dispatch_window_message(&m);
+}
+
+class DisasmWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        app_instance = GetModuleHandleA(nullptr);
+        saved_main = main_window;
+        own_main = create_main_window(app_instance, SW_HIDE);
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        directory = std::string(temp) + "zx_disasm_window_test";
+        CreateDirectoryA(directory.c_str(), nullptr);
+        GetCurrentDirectoryA(sizeof temp, temp);
+        home = temp;
+        SetCurrentDirectoryA(directory.c_str());
+    }
+    static void TearDownTestSuite() {
+        if (debug_windows[WIN_DISASM]) DestroyWindow(debug_windows[WIN_DISASM]);
+        if (own_main) DestroyWindow(own_main);
+        pump();
+        main_window = saved_main;
+        SetCurrentDirectoryA(home.c_str());
+        wait_message_hook = nullptr;
+        message_box_hook = nullptr;
+    }
+
+    void SetUp() override {
+        main_window = own_main;
+        message_box_hook = record_box;
+        wait_message_hook = test_wait;
+        boxes.clear();
+        close_trace();
+        trace_options = 0;
+        free_machine_memory();
+        alloc_machine_memory();
+        machine_reset();
+        breakpoint_count = 0;
+        watch_count = 0;
+        step_over_target = {};
+        break_flag = false;
+        run_permission = true;
+        quit_requested = false;
+        hex_display = true;
+        rf_labels = false;
+        use_symbols = true;
+        view_pc = true;
+        bram_enabled = false;
+        update_step_hooks();
+
+        write_file("prog.bin", std::string(reinterpret_cast<const char*>(PROGRAM), sizeof PROGRAM));
+        write_file("prog.sym", symbol_column("1021", "Start") + symbol_column("1025", "Back") +
+                                   symbol_column("1030", "Sub") + "\n");
+        write_file("session.cmc", "rd prog.bin,1020\nrd prog.sym\n");
+        ASSERT_TRUE(run_script_file("session.cmc"));
+        open_debug_window(WIN_DISASM);
+        window = debug_windows[WIN_DISASM];
+        ASSERT_NE(window, nullptr);
+        // Tall enough for 30 rows or so.
+        SetWindowPos(window, nullptr, 0, 0, 900, 650, SWP_NOZORDER | SWP_NOACTIVATE);
+        // View PC on, as the settings say.
+        if (IsDlgButtonChecked(window, IDC_DISASM_VIEW_PC) != BST_CHECKED) click(IDC_DISASM_VIEW_PC);
+        refresh_debug_windows();
+    }
+    void TearDown() override { pump(); }
+
+    // ---- Controls ----
+    HWND item(int id) const { return GetDlgItem(window, id); }
+    void click(int id) { SendMessageA(item(id), BM_CLICK, 0, 0); }
+    bool enabled(int id) const { return IsWindowEnabled(item(id)) != 0; }
+    bool menu_enabled(UINT id) const {
+        const UINT state = GetMenuState(GetMenu(window), id, MF_BYCOMMAND);
+        return state != static_cast<UINT>(-1) && !(state & (MF_GRAYED | MF_DISABLED));
+    }
+    void command(UINT id) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+    HWND list() const { return item(IDC_DISASM_LIST); }
+    int rows() const { return static_cast<int>(SendMessageA(list(), LVM_GETITEMCOUNT, 0, 0)); }
+    int centre() const { return rows() / 2 > 20 ? 20 : rows() / 2; }
+    std::string cell(int row, int column) const {
+        char text[128] = {};
+        LVITEMA it = {};
+        it.iSubItem = column;
+        it.pszText = text;
+        it.cchTextMax = sizeof text;
+        SendMessageA(list(), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&it));
+        return text;
+    }
+    int image(int row) const {
+        LVITEMA it = {};
+        it.mask = LVIF_IMAGE;
+        it.iItem = row;
+        SendMessageA(list(), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+        return it.iImage;
+    }
+    int row_of(const std::string& address) const {
+        for (int r = 0; r < rows(); ++r)
+            if (cell(r, 0) == address) return r;
+        return -1;
+    }
+    void select(int row) {
+        LVITEMA it = {};
+        it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        it.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(list(), LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&it));
+    }
+    // Add BP / Remove BP as the context menu shows them for a row.
+    std::pair<bool, bool> context_states(int row) {
+        HMENU menu = LoadMenuA(app_instance, MAKEINTRESOURCEA(IDR_DISASM_CONTEXT));
+        HMENU popup = GetSubMenu(menu, 0);
+        set_context_menu_states(popup, static_cast<uint16_t>(parse_hex(cell(row, 0).c_str())));
+        auto on = [&](UINT id) { return !(GetMenuState(popup, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)); };
+        std::pair<bool, bool> states{on(ID_CONTEXT_ADD_BP), on(ID_CONTEXT_REMOVE_BP)};
+        DestroyMenu(menu);
+        return states;
+    }
+    void context_command(const std::string& address, UINT id) {
+        const int row = row_of(address);
+        ASSERT_GE(row, 0) << address;
+        select(row);
+        command(id);
+    }
+
+    // ---- Running ----
+    // Runs the machine as the emulation loop does. At each stop in the debugger the next
+    // function of `stops` runs inside the wait, as the user would act there (it usually
+    // ends with the click that lets the machine go on; one that does not is followed by
+    // the next function at the same stop). After the last one the wait ends with a quit
+    // message and the machine stays stopped before its instruction. False when the
+    // instruction limit came before the last stop.
+    bool session(std::vector<std::function<void()>> stops, int limit = 200000) {
+        std::size_t next = 0;
+        bool done = false;
+        at_wait = [&] {
+            if (next < stops.size()) {
+                stops[next++]();
+
+            } else {
+                done = true;
+                PostQuitMessage(0);
+            }
+        };
+        for (int i = 0; i < limit && !done; ++i) cpu_step();
+        at_wait = nullptr;
+        quit_requested = false;
+        pump();
+        return done;
+    }
+
+    static HWND own_main, saved_main;
+    static std::string directory, home;
+    HWND window = nullptr;
+};
+HWND DisasmWindowTest::own_main, DisasmWindowTest::saved_main;
+std::string DisasmWindowTest::directory, DisasmWindowTest::home;
+
+// ---- The window as it opens ----
+
+TEST_F(DisasmWindowTest, OpensOnceFromItsTemplateWithItsColumnsAndGreysItsMenuItem) {
+    char text[64] = {};
+    GetWindowTextA(window, text, sizeof text);
+    EXPECT_STREQ(text, "Disassemble Window.");
+    open_debug_window(WIN_DISASM);
+    EXPECT_EQ(debug_windows[WIN_DISASM], window) << "at most one";
+    EXPECT_TRUE(GetMenuState(GetMenu(main_window), ID_WINDOW_DISASM, MF_BYCOMMAND) & MF_GRAYED);
+
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list(), LVM_GETHEADER, 0, 0));
+    ASSERT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 5);
+    const char* titles[] = {"Addr", "P.Addr", "Opcodes", "Dis", "Extra"};
+    const int widths[] = {60, 85, 110, 160, 160};
+    for (int i = 0; i < 5; ++i) {
+        char title[32] = {};
+        LVCOLUMNA c = {};
+        c.mask = LVCF_TEXT | LVCF_WIDTH;
+        c.pszText = title;
+        c.cchTextMax = sizeof title;
+        SendMessageA(list(), LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&c));
+        EXPECT_STREQ(title, titles[i]);
+        EXPECT_EQ(c.cx, widths[i]) << titles[i];
+    }
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageA(list(), LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 4);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(images, &cx, &cy);
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+
+    int low = -1, high = -1;
+    GetScrollRange(item(IDC_DISASM_SCROLL), SB_CTL, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 2048);
+    EXPECT_FALSE(enabled(IDC_DISASM_VIEW_LC));
+    EXPECT_FALSE(enabled(IDC_DISASM_LC));
+    EXPECT_FALSE(enabled(IDC_DISASM_ADDRESS)) << "View PC is on";
+    EXPECT_FALSE(menu_enabled(ID_DISASM_LOAD_ROM));
+    EXPECT_FALSE(menu_enabled(ID_DISASM_END_DEBUG));
+    EXPECT_TRUE(boxes.empty());
+}
+
+// ---- A debugging session ----
+
+TEST_F(DisasmWindowTest, ADebuggingSession) {
+    // Running: Run greyed, Stop! enabled. Stop! stops before the next instruction.
+    EXPECT_FALSE(enabled(IDC_DISASM_RUN));
+    EXPECT_TRUE(enabled(IDC_DISASM_STOP));
+    click(IDC_DISASM_STOP);
+    EXPECT_TRUE(enabled(IDC_DISASM_RUN));
+    EXPECT_FALSE(enabled(IDC_DISASM_STOP));
+    std::vector<uint16_t> stops;
+    ASSERT_TRUE(session({
+        [&] {
+            stops.push_back(pc);
+            // The centre row is at pc, with the pc icon and the symbol in P.Addr.
+            const int c = centre();
+            EXPECT_GE(rows(), 4);
+            EXPECT_EQ(cell(c, 0), "1021h") << "a running machine stops one instruction after Stop!";
+            EXPECT_EQ(cell(c, 1), "Start" + std::string(11, ' '));
+            EXPECT_EQ(cell(c, 2), "FFh XXX XXX XXX ");
+            EXPECT_EQ(cell(c, 3), "NOP");
+            EXPECT_EQ(image(c), ROW_PC);
+            EXPECT_EQ(cell(c - 1, 0), "1020h");
+            EXPECT_EQ(cell(c - 1, 1), "001020h");
+            EXPECT_EQ(image(c - 1), ROW_PLAIN);
+            EXPECT_EQ(cell(c + 1, 0), "1022h");
+            EXPECT_EQ(cell(c + 1, 2), "49h 10h 30h XXX ");
+            EXPECT_EQ(cell(c + 1, 3), "CALL Sub" + std::string(13, ' '));
+            EXPECT_EQ(image(c + 1), ROW_PLAIN);
+            EXPECT_EQ(GetScrollPos(item(IDC_DISASM_SCROLL), SB_CTL), 0x1021 / 32);
+
+            // Add BP from the context menu at Sub (1030h, banked: a physical breakpoint).
+            EXPECT_EQ(context_states(row_of("1030h")), std::make_pair(true, false));
+            context_command("1030h", ID_CONTEXT_ADD_BP);
+            ASSERT_EQ(breakpoint_count, 1);
+            EXPECT_EQ(breakpoints[0].type, BP_EXEC_PHYSICAL);
+            EXPECT_EQ(breakpoints[0].address, 0x1030u);
+            EXPECT_EQ(image(row_of("1030h")), ROW_BREAKPOINT);
+            EXPECT_EQ(context_states(row_of("1030h")), std::make_pair(false, true));
+
+            click(IDC_DISASM_RUN);
+            EXPECT_FALSE(enabled(IDC_DISASM_RUN));
+            EXPECT_TRUE(enabled(IDC_DISASM_STOP));
+        },
+        [&] {
+            // Stopped at the breakpoint: Run enabled and Stop! greyed again.
+            stops.push_back(pc);
+            EXPECT_TRUE(enabled(IDC_DISASM_RUN));
+            EXPECT_FALSE(enabled(IDC_DISASM_STOP));
+            EXPECT_EQ(cell(centre(), 0), "1030h");
+            EXPECT_EQ(image(centre()), ROW_PC_BREAKPOINT);
+            click(IDC_DISASM_STEP);
+        },
+        [&] {
+            // One instruction (MOV R81h,#55h) later.
+            stops.push_back(pc);
+            EXPECT_EQ(INTERNAL_RAM[0x81], 0x55);
+            context_command("1030h", ID_CONTEXT_REMOVE_BP);
+            EXPECT_EQ(breakpoint_count, 0);
+            EXPECT_EQ(image(row_of("1030h")), ROW_PLAIN);
+            // Set PC on the CALL, then Step Over: it stops after the call.
+            INTERNAL_RAM[0x81] = 0;
+            context_command("1022h", ID_CONTEXT_SET_PC);
+            EXPECT_EQ(pc, 0x1022);
+            EXPECT_EQ(image(row_of("1022h")), ROW_PC);
+            click(IDC_DISASM_STEP_OVER);
+            EXPECT_FALSE(enabled(IDC_DISASM_RUN)) << "Step Over a call runs";
+        },
+        [&] {
+            stops.push_back(pc);
+            EXPECT_EQ(INTERNAL_RAM[0x81], 0x55) << "the call ran";
+            EXPECT_EQ(breakpoint_count, 0) << "Step Over's own breakpoint is gone";
+            EXPECT_EQ(cell(centre(), 1), "Back" + std::string(12, ' '));
+            click(IDC_DISASM_STEP_OVER);  // INC: a plain step
+        },
+        [&] {
+            stops.push_back(pc);
+            EXPECT_EQ(INTERNAL_RAM[0x80], 1);
+        },
+    }));
+    EXPECT_EQ(stops, (std::vector<uint16_t>{0x1021, 0x1030, 0x1033, 0x1025, 0x1027}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
