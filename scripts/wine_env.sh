@@ -52,6 +52,13 @@ wine_setup() {
         fi
         timeout -s KILL 60 wineserver -w 2>/dev/null
     fi
+    # Windows not managed by a window manager: the virtual display has none, and wine
+    # waits two seconds for one whenever a managed window (every dialog) goes away.
+    # Unmanaged windows get their caption and frame drawn by wine itself.
+    if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+        timeout -s KILL 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+        timeout -s KILL 60 wineserver -w 2>/dev/null
+    fi
     wine_start_server
 }
 

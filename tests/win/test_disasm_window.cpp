@@ -14,6 +14,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -94,42 +95,55 @@ std::deque<Answer> answers;
 std::vector<std::string> answered;
 DWORD answers_deadline;
 
-HWND thread_dialog(const std::string& caption) {
-    struct Search {
-        const std::string* caption;
-        HWND found;
-    } search{&caption, nullptr};
+// The visible, enabled dialogs (and message boxes) of this thread.
+std::vector<HWND> thread_dialogs() {
+    std::vector<HWND> found;
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            char text[128] = {}, cls[32] = {};
-            GetWindowTextA(w, text, sizeof text);
+            char cls[32] = {};
             GetClassNameA(w, cls, sizeof cls);
-            if (IsWindowVisible(w) && IsWindowEnabled(w) && std::strcmp(cls, "#32770") == 0 && *s->caption == text) {
-                s->found = w;
-                return FALSE;
-            }
+            if (IsWindowVisible(w) && IsWindowEnabled(w) && std::strcmp(cls, "#32770") == 0)
+                reinterpret_cast<std::vector<HWND>*>(p)->push_back(w);
             return TRUE;
         },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+        reinterpret_cast<LPARAM>(&found));
+    return found;
 }
 
+std::string caption_of(HWND w) {
+    char text[128] = {};
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+}
+
+std::vector<HWND> dialogs_before;  // open when the command was sent
+HWND seen;                         // a dialog is answered at the tick after it was first seen
+
 VOID CALLBACK answer_timer(HWND, UINT, UINT_PTR, DWORD) {
-    if (answers.empty()) return;
-    if (HWND dialog = thread_dialog(answers.front().caption)) {
-        Answer a = answers.front();
-        answers.pop_front();
-        answered.push_back(a.caption);
-        a.act(dialog);
-        return;
-    }
-    if (GetTickCount() - answers_deadline < 0x80000000u) {
-        // The dialog never came: cancel whatever modal dialog is up, so the test ends.
-        answered.push_back("timeout:" + answers.front().caption);
-        answers.clear();
-        if (HWND w = GetActiveWindow()) PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
+    for (HWND dialog : thread_dialogs()) {
+        if (std::find(dialogs_before.begin(), dialogs_before.end(), dialog) != dialogs_before.end()) continue;
+        if (dialog != seen) {
+            seen = dialog;  // let it finish setting itself up
+            return;
+        }
+        if (!answers.empty() && caption_of(dialog) == answers.front().caption) {
+            Answer a = answers.front();
+            answers.pop_front();
+            answered.push_back(a.caption);
+            a.act(dialog);
+            return;
+        }
+        if (GetTickCount() - answers_deadline < 0x80000000u) {
+            // Not the dialog expected, or it never came: closed, so that the test ends.
+            char said[256] = {};
+            GetDlgItemTextA(dialog, 0xFFFF, said, sizeof said);
+            answered.push_back("unexpected:" + caption_of(dialog) + (said[0] ? std::string(": ") + said : ""));
+            answers.clear();
+            PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+            PostMessageA(dialog, WM_COMMAND, IDNO, 0);
+            return;
+        }
     }
 }
 
@@ -156,7 +170,9 @@ Answer choose_file(const char* caption, const std::string& name) {
                 char text[600] = {};
                 GetWindowTextA(box, text, sizeof text);
                 suggested_name = text;
-                SetWindowTextA(box, name.c_str());
+                char path[MAX_PATH] = {};
+                GetFullPathNameA(name.c_str(), sizeof path, path, nullptr);
+                SetWindowTextA(box, path);
                 press(d, IDOK);
             }};
 }
@@ -165,16 +181,29 @@ Answer choose_file(const char* caption, const std::string& name) {
 void command_with_answers(HWND window, UINT id, std::vector<Answer> queue) {
     answers.assign(queue.begin(), queue.end());
     answered.clear();
-    answers_deadline = GetTickCount() + 20000;
+    answers_deadline = GetTickCount() + 10000;
+    dialogs_before = thread_dialogs();
+    seen = nullptr;
     UINT_PTR timer = SetTimer(nullptr, 0, 30, answer_timer);
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
     // Answers for a modeless dialog's own modal dialogs come while the pump runs.
-    for (int i = 0; i < 2000 && !answers.empty(); ++i) {
+    for (int i = 0; i < 1000 && !answers.empty(); ++i) {
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) dispatch_window_message(&m);
         if (!answers.empty()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     KillTimer(nullptr, timer);
+}
+
+// Deletes the files of a directory (the test's own, which holds no folders).
+void empty_directory(const std::string& directory) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((directory + "\\" + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
 }
 
 void pump() {
@@ -193,6 +222,7 @@ protected:
         GetTempPathA(sizeof temp, temp);
         directory = std::string(temp) + "zx_disasm_window_test";
         CreateDirectoryA(directory.c_str(), nullptr);
+        empty_directory(directory);
         GetCurrentDirectoryA(sizeof temp, temp);
         home = temp;
         SetCurrentDirectoryA(directory.c_str());
@@ -203,6 +233,8 @@ protected:
         pump();
         main_window = saved_main;
         SetCurrentDirectoryA(home.c_str());
+        empty_directory(directory);
+        RemoveDirectoryA(directory.c_str());
         wait_message_hook = nullptr;
         message_box_hook = nullptr;
     }
@@ -460,6 +492,125 @@ TEST_F(DisasmWindowTest, ADebuggingSession) {
         },
     }));
     EXPECT_EQ(stops, (std::vector<uint16_t>{0x1021, 0x1030, 0x1033, 0x1025, 0x1027}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+
+// ---- Menu 103 and its dialogs ----
+
+// The Input dialog as it opens: its label and "0"; then the offset typed and OK.
+Answer input_offset(const std::string& offset, std::string* label, std::string* initial) {
+    return {"Input", [=](HWND d) {
+                char text[128] = {};
+                GetDlgItemTextA(d, IDC_INPUT_LABEL, text, sizeof text);
+                *label = text;
+                GetDlgItemTextA(d, IDC_INPUT_EDIT, text, sizeof text);
+                *initial = text;
+                SetDlgItemTextA(d, IDC_INPUT_EDIT, offset.c_str());
+                press(d, IDOK);
+            }};
+}
+
+TEST_F(DisasmWindowTest, LoadBinAndLoadHexThroughTheInputDialog) {
+    write_file("data.bin", "\x11\x22\x33");
+    write_file("data.hex", ":03001000ABCDEF76\n:00000001FF\n");
+    std::string label, initial;
+    command_with_answers(window, ID_DISASM_LOAD_BIN, {choose_file("Open", "data.bin"), input_offset("2000", &label, &initial)});
+    EXPECT_EQ(answered, (std::vector<std::string>{"Open", "Input"}));
+    EXPECT_EQ(label, "Address? (Physical).");
+    EXPECT_EQ(initial, "0");
+    EXPECT_EQ(EXTERNAL_ROM[0x2000], 0x11);
+    EXPECT_EQ(EXTERNAL_ROM[0x2002], 0x33);
+
+    hex_display = false;  // typed numbers are decimal now
+    command_with_answers(window, ID_DISASM_LOAD_HEX, {choose_file("Open", "data.hex"), input_offset("12288", &label, &initial)});
+    EXPECT_EQ(answered, (std::vector<std::string>{"Open", "Input"}));
+    EXPECT_EQ(EXTERNAL_ROM[0x3010], 0xAB);
+    EXPECT_EQ(EXTERNAL_ROM[0x3012], 0xEF);
+    hex_display = true;
+    EXPECT_TRUE(boxes.empty());
+
+    // Cancel in the Input dialog loads nothing.
+    EXTERNAL_ROM[0x4000] = 0;
+    command_with_answers(window, ID_DISASM_LOAD_BIN, {choose_file("Open", "data.bin"), cancel("Input")});
+    EXPECT_EQ(answered, (std::vector<std::string>{"Open", "Input"}));
+    EXPECT_EQ(EXTERNAL_ROM[0x4000], 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DisasmWindowTest, BadOffsetsAndFilesFromTheMenuShowTheirBoxes) {
+    write_file("data.bin", "\x11\x22\x33");
+    write_file("bad.cmc", "}\n");
+    std::vector<uint8_t> top(EXTERNAL_ROM + 0x1FFF00, EXTERNAL_ROM + 0x200000);
+    std::string label, initial;
+    const std::string too_long(150, '7');  // more than the dialog keeps, and beyond 32 bits
+    struct Case {
+        UINT command;
+        const char* file;
+        const char* offset;  // null: no Input dialog
+        const char* box;
+    };
+    for (const Case& c : {Case{ID_DISASM_LOAD_BIN, "data.bin", "1FFFFE", "...|BIN file error! : "},
+                          Case{ID_DISASM_LOAD_BIN, "data.bin", too_long.c_str(), "...|BIN file error! : "},
+                          Case{ID_DISASM_LOAD_SCRIPT, "bad.cmc", nullptr, "...|Script file error! : "}}) {
+        boxes.clear();
+        std::vector<Answer> queue{choose_file("Open", c.file)};
+        if (c.offset) queue.push_back(input_offset(c.offset, &label, &initial));
+        command_with_answers(window, c.command, queue);
+        EXPECT_EQ(answered.size(), queue.size()) << c.box;
+        ASSERT_EQ(boxes.size(), 1u) << c.box;
+        EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
+        EXPECT_EQ(boxes[0].substr(boxes[0].size() - std::strlen(c.file)), c.file) << boxes[0];
+    }
+    EXPECT_EQ(std::vector<uint8_t>(EXTERNAL_ROM + 0x1FFF00, EXTERNAL_ROM + 0x200000), top);
+}
+
+TEST_F(DisasmWindowTest, DisasmToFileWritesTheListingText) {
+    command_with_answers(window, ID_DISASM_TO_FILE,
+                         {type_and_ok("Disassemble To File", {{IDC_TO_FILE_START, "1020"}, {IDC_TO_FILE_END, "1034"}}),
+                          choose_file("Save As", "listing.txt")});
+    EXPECT_EQ(answered, (std::vector<std::string>{"Disassemble To File", "Save As"}));
+    EXPECT_EQ(suggested_name, "disasm.txt");
+    ASSERT_TRUE(write_disassembly("reference.txt", 0x1020, 0x1034));
+    const std::string text = read_file("listing.txt");
+    EXPECT_EQ(text, read_file("reference.txt"));
+    EXPECT_NE(text.find("1022h : 49h 10h 30h XXX CALL Sub"), std::string::npos) << text;
+
+    // An end below the start writes nothing; an end beyond FFFFh stops there.
+    command_with_answers(window, ID_DISASM_TO_FILE,
+                         {type_and_ok("Disassemble To File", {{IDC_TO_FILE_START, "1034"}, {IDC_TO_FILE_END, "1020"}}),
+                          choose_file("Save As", "nothing.txt")});
+    EXPECT_EQ(answered, (std::vector<std::string>{"Disassemble To File", "Save As"}));
+    EXPECT_EQ(GetFileAttributesA("nothing.txt"), INVALID_FILE_ATTRIBUTES);
+    command_with_answers(window, ID_DISASM_TO_FILE,
+                         {type_and_ok("Disassemble To File", {{IDC_TO_FILE_START, "FFF0"}, {IDC_TO_FILE_END, "FFFFF"}}),
+                          choose_file("Save As", "top.txt")});
+    EXPECT_EQ(answered, (std::vector<std::string>{"Disassemble To File", "Save As"}));
+    ASSERT_TRUE(write_disassembly("reference.txt", 0xFFF0, 0x10000));
+    EXPECT_EQ(read_file("top.txt"), read_file("reference.txt"));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DisasmWindowTest, CopyPutsTheRowsShownOnTheClipboard) {
+    command(ID_DISASM_COPY);
+    ASSERT_TRUE(OpenClipboard(window));
+    HANDLE data = GetClipboardData(CF_TEXT);
+    ASSERT_NE(data, nullptr);
+    const std::string text = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+    CloseClipboard();
+    std::string expected;
+    for (int r = 0; r < rows(); ++r) {
+        disasm_line line;
+        uint8_t length;
+        disassemble(static_cast<uint16_t>(parse_hex(cell(r, 0).c_str())), line, length);
+        char row[400];
+        std::snprintf(row, sizeof row, "%s : %s%-25s%s\r\n", line.address, line.bytes, line.text, line.values);
+        expected += row;
+    }
+    EXPECT_EQ(text, expected);
+    EXPECT_NE(text.find("1022h : 49h 10h 30h XXX CALL Sub"), std::string::npos);
+    EXPECT_EQ(clipboard_block, nullptr) << "the clipboard owns the block";
     EXPECT_TRUE(boxes.empty());
 }
 
