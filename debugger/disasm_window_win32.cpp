@@ -494,7 +494,9 @@ void set_up(HWND dialog) {
 void closing() {
     close_log_options();
     close_trace();
-    run_permission = true;  // a machine stopped in the debugger runs on
+    // A machine stopped in the debugger runs on. Setting run_permission alone would let
+    // it run one instruction and stop again, with no window left to go on from.
+    debugger_run();
     if (key_hook) UnhookWindowsHookEx(key_hook);
     key_hook = nullptr;
     debug_window_closed(WIN_DISASM);

@@ -259,6 +259,7 @@ protected:
         rf_labels = false;
         use_symbols = true;
         view_pc = true;
+        view_address = 0x1020;
         bram_enabled = false;
         update_step_hooks();
 
@@ -612,6 +613,238 @@ TEST_F(DisasmWindowTest, CopyPutsTheRowsShownOnTheClipboard) {
     EXPECT_NE(text.find("1022h : 49h 10h 30h XXX CALL Sub"), std::string::npos);
     EXPECT_EQ(clipboard_block, nullptr) << "the clipboard owns the block";
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DisasmWindowTest, CreateLogFileWithOptionsThenRunAndCloseIt) {
+    EXPECT_TRUE(menu_enabled(ID_DISASM_CREATE_LOG));
+    EXPECT_FALSE(menu_enabled(ID_DISASM_CLOSE_LOG));
+    trace_options = TRACE_DMA;  // kept from an earlier session of the dialog
+    command(ID_DISASM_CREATE_LOG);
+    HWND options = FindWindowA("#32770", "Log File Options.");
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(menu_enabled(ID_DISASM_CREATE_LOG)) << "both greyed while the dialog is open";
+    EXPECT_FALSE(menu_enabled(ID_DISASM_CLOSE_LOG));
+    const int boxes_ids[] = {IDC_LOG_ALL, IDC_LOG_CALLS, IDC_LOG_DMA, IDC_LOG_INTERRUPTS, IDC_LOG_UART};
+    const bool checked[] = {false, false, true, false, false};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(IsDlgButtonChecked(options, boxes_ids[i]) == BST_CHECKED, checked[i]) << i;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(options, IDC_LOG_REGISTERS)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(options, IDC_LOG_STACK)));
+
+    // Calls + Returns on, DMA off: the bits follow at once.
+    SendMessageA(GetDlgItem(options, IDC_LOG_CALLS), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(options, IDC_LOG_DMA), BM_CLICK, 0, 0);
+    EXPECT_EQ(trace_options, TRACE_CALLS);
+    // OK asks for the file and opens the trace; the dialog closes.
+    command_with_answers(options, IDOK, {choose_file("Save As", "run.log")});
+    EXPECT_EQ(answered, (std::vector<std::string>{"Save As"}));
+    ASSERT_NE(trace_file, nullptr);
+    EXPECT_FALSE(IsWindow(options));
+    EXPECT_FALSE(menu_enabled(ID_DISASM_CREATE_LOG));
+    EXPECT_TRUE(menu_enabled(ID_DISASM_CLOSE_LOG));
+
+    // Run to Back (1025h) through the call, then Close Log File.
+    context_command("1025h", ID_CONTEXT_ADD_BP);
+    ASSERT_TRUE(session({}));
+    EXPECT_EQ(pc, 0x1025);
+    command(ID_DISASM_CLOSE_LOG);
+    EXPECT_EQ(trace_file, nullptr);
+    EXPECT_TRUE(menu_enabled(ID_DISASM_CREATE_LOG));
+    EXPECT_FALSE(menu_enabled(ID_DISASM_CLOSE_LOG));
+    const std::string log = read_file("run.log");
+    EXPECT_EQ(log.find("1022h : 49h 10h 30h XXX CALL Sub"), 0u) << log;
+    EXPECT_NE(log.find("1033h : F8h XXX XXX XXX RET"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << "calls and returns only:\n" << log;
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DisasmWindowTest, LogOptionsOkWithoutABitAndCancel) {
+    command(ID_DISASM_CREATE_LOG);
+    HWND options = FindWindowA("#32770", "Log File Options.");
+    ASSERT_NE(options, nullptr);
+    command(ID_DISASM_CREATE_LOG);
+    EXPECT_EQ(FindWindowA("#32770", "Log File Options."), options) << "opened once";
+    command_with_answers(options, IDOK, {});  // no bit set: nothing happens
+    EXPECT_TRUE(answered.empty());
+    EXPECT_TRUE(IsWindow(options));
+    EXPECT_EQ(trace_file, nullptr);
+    SendMessageA(options, WM_CLOSE, 0, 0);  // the close box acts as Cancel
+    EXPECT_FALSE(IsWindow(options));
+    EXPECT_TRUE(menu_enabled(ID_DISASM_CREATE_LOG));
+    EXPECT_FALSE(menu_enabled(ID_DISASM_CLOSE_LOG));
+}
+
+TEST_F(DisasmWindowTest, OptionsMenuSwitchesFormatsLabelsSymbolsAndBram) {
+    click(IDC_DISASM_STOP);
+    ASSERT_TRUE(session({}));  // stopped at 1021h
+    const int c = centre();
+    struct Case {
+        UINT command;
+        UINT greyed, enabled;
+        int column;
+        const char* text;
+    };
+    for (const Case& k : {Case{ID_DISASM_DECIMAL, ID_DISASM_DECIMAL, ID_DISASM_HEX, 0, "04129"},
+                          Case{ID_DISASM_HEX, ID_DISASM_HEX, ID_DISASM_DECIMAL, 0, "1021h"},
+                          Case{ID_DISASM_NO_SYMBOLS, ID_DISASM_NO_SYMBOLS, ID_DISASM_SYMBOLS, 1, "001021h"},
+                          Case{ID_DISASM_SYMBOLS, ID_DISASM_SYMBOLS, ID_DISASM_NO_SYMBOLS, 1, "Start           "},
+                          Case{ID_DISASM_RF_LABELS, ID_DISASM_RF_LABELS, ID_DISASM_NO_RF_LABELS, 0, "1021h"},
+                          Case{ID_DISASM_NO_RF_LABELS, ID_DISASM_NO_RF_LABELS, ID_DISASM_RF_LABELS, 0, "1021h"},
+                          Case{ID_DISASM_BRAM_ON, ID_DISASM_BRAM_ON, ID_DISASM_BRAM_OFF, 0, "1021h"},
+                          Case{ID_DISASM_BRAM_OFF, ID_DISASM_BRAM_OFF, ID_DISASM_BRAM_ON, 0, "1021h"}}) {
+        command(k.command);
+        EXPECT_FALSE(menu_enabled(k.greyed)) << k.command;
+        EXPECT_TRUE(menu_enabled(k.enabled)) << k.command;
+        EXPECT_EQ(cell(c, k.column), k.text) << k.command;
+        if (k.command == ID_DISASM_BRAM_ON) EXPECT_TRUE(bram_enabled);
+        if (k.command == ID_DISASM_BRAM_OFF) EXPECT_FALSE(bram_enabled);
+    }
+    EXPECT_TRUE(hex_display);
+    EXPECT_TRUE(use_symbols);
+    EXPECT_FALSE(rf_labels);
+}
+
+TEST_F(DisasmWindowTest, PrefsDialogTakesEachClickAtOnce) {
+    mbox_wrrom = false;
+    mbox_nerom = true;
+    mbox_illegalinst = false;
+    pcx_grab_mode = 1;
+    command(ID_DISASM_PREFERENCES);
+    HWND prefs = FindWindowA("#32770", "Prefs.");
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_FALSE(menu_enabled(ID_DISASM_PREFERENCES));
+    EXPECT_EQ(IsDlgButtonChecked(prefs, IDC_PREFS_WRITE_ROM), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(prefs, IDC_PREFS_NO_ROM), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(prefs, IDC_PREFS_ILLEGAL), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(prefs, IDC_PREFS_GRAB_SINGLE), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(prefs, IDC_PREFS_GRAB_MOVIE), BST_UNCHECKED);
+    SendMessageA(GetDlgItem(prefs, IDC_PREFS_WRITE_ROM), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(prefs, IDC_PREFS_NO_ROM), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(prefs, IDC_PREFS_ILLEGAL), BM_CLICK, 0, 0);
+    SendMessageA(GetDlgItem(prefs, IDC_PREFS_GRAB_MOVIE), BM_CLICK, 0, 0);
+    EXPECT_TRUE(mbox_wrrom);
+    EXPECT_FALSE(mbox_nerom);
+    EXPECT_TRUE(mbox_illegalinst);
+    EXPECT_EQ(pcx_grab_mode, 2);
+    SendMessageA(GetDlgItem(prefs, IDC_PREFS_GRAB_OFF), BM_CLICK, 0, 0);
+    EXPECT_EQ(pcx_grab_mode, 0);
+    SendMessageA(prefs, WM_COMMAND, IDCANCEL, 0);  // nothing is undone
+    EXPECT_FALSE(IsWindow(prefs));
+    EXPECT_TRUE(mbox_wrrom);
+    EXPECT_TRUE(menu_enabled(ID_DISASM_PREFERENCES));
+    // destroy_debug_dialogs (the main window's shutdown) closes it too.
+    command(ID_DISASM_PREFERENCES);
+    ASSERT_NE(FindWindowA("#32770", "Prefs."), nullptr);
+    destroy_debug_dialogs();
+    EXPECT_EQ(FindWindowA("#32770", "Prefs."), nullptr);
+    EXPECT_TRUE(menu_enabled(ID_DISASM_PREFERENCES));
+    mbox_wrrom = mbox_nerom = mbox_illegalinst = false;
+    update_step_hooks();
+}
+
+TEST_F(DisasmWindowTest, AddressBoxAndViewPc) {
+    view_address = 0x1021;
+    refresh_debug_windows();
+    HWND box = item(IDC_DISASM_ADDRESS);
+    EXPECT_FALSE(IsWindowEnabled(box));
+    click(IDC_DISASM_VIEW_PC);
+    EXPECT_FALSE(view_pc);
+    EXPECT_TRUE(IsWindowEnabled(box));
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_DISASM_ADDRESS, EN_SETFOCUS), reinterpret_cast<LPARAM>(box));
+    SetWindowTextA(box, "12AB");
+    EXPECT_EQ(view_address, 0x12AB);
+    EXPECT_EQ(cell(centre(), 0), "12ABh");
+    SetWindowTextA(box, "");
+    EXPECT_EQ(view_address, 0x1021) << "an empty box returns to the address it had";
+    SetWindowTextA(box, std::string(120, 'F').c_str());  // longer than the box's buffer
+    EXPECT_EQ(view_address, 0xFFFF);
+    SetWindowTextA(box, "G1");
+    EXPECT_EQ(view_address, 0x0000);
+    show_in_disasm_edit_box("1301652727");  // the L and P keys' number, shown for reading
+    EXPECT_EQ(view_address, 0x0000);
+    char text[32] = {};
+    GetWindowTextA(box, text, sizeof text);
+    EXPECT_STREQ(text, "1301652727");
+    click(IDC_DISASM_VIEW_PC);
+    EXPECT_TRUE(view_pc);
+    EXPECT_FALSE(IsWindowEnabled(box));
+}
+
+TEST_F(DisasmWindowTest, ScrollBarMovesTheView) {
+    view_address = 0x1021;
+    refresh_debug_windows();
+    HWND bar = item(IDC_DISASM_SCROLL);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0x1021 / 32);
+    auto scroll = [&](WORD code, WORD thumb = 0) {
+        SendMessageA(window, WM_VSCROLL, MAKEWPARAM(code, thumb), reinterpret_cast<LPARAM>(bar));
+    };
+    scroll(SB_LINEDOWN);
+    EXPECT_EQ(view_address, 0x1022);
+    scroll(SB_LINEDOWN);
+    EXPECT_EQ(view_address, 0x1025);
+    scroll(SB_LINEUP);
+    EXPECT_EQ(view_address, 0x1022);
+    EXPECT_EQ(cell(centre(), 0), "1022h");
+    scroll(SB_PAGEDOWN);
+    EXPECT_EQ(view_address, (0x1022 / 32 + 1) * 32);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0x1022 / 32 + 1);
+    scroll(SB_PAGEUP);
+    EXPECT_EQ(view_address, 0x1022 / 32 * 32);
+    scroll(SB_THUMBTRACK, 1000);
+    EXPECT_EQ(view_address, 1000 * 32);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 1000);
+    EXPECT_EQ(cell(centre(), 0), "7D00h");
+}
+
+TEST_F(DisasmWindowTest, ResizingKeepsTheMarginsAndTheRowsFollowTheHeight) {
+    struct Case {
+        int width, height;
+    };
+    int previous_rows = 0;
+    for (const Case& c : {Case{500, 200}, Case{700, 450}, Case{900, 1000}}) {
+        SetWindowPos(window, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client, bar, list_rect;
+        GetClientRect(window, &client);
+        GetWindowRect(item(IDC_DISASM_SCROLL), &bar);
+        GetWindowRect(list(), &list_rect);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&bar), 2);
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&list_rect), 2);
+        EXPECT_EQ(client.right - bar.right, 12) << c.height;
+        EXPECT_EQ(client.bottom - bar.bottom, 12) << c.height;
+        EXPECT_EQ(list_rect.right, bar.left) << c.height;
+        EXPECT_EQ(client.bottom - list_rect.bottom, 12) << c.height;
+        const int fit = static_cast<int>(SendMessageA(list(), LVM_GETCOUNTPERPAGE, 0, 0));
+        EXPECT_EQ(rows(), fit < 4 ? 4 : fit > 40 ? 40 : fit) << c.height;
+        EXPECT_GT(rows(), previous_rows) << c.height;
+        EXPECT_EQ(cell(centre(), 0), "1020h") << c.height;
+        previous_rows = rows();
+    }
+    EXPECT_EQ(rows(), 40) << "a tall window shows 40 rows";
+}
+
+// Last: closes the window (the suite's other tests share it).
+TEST_F(DisasmWindowTest, ZClosingWhileStoppedLetsTheMachineRunOn) {
+    command(ID_DISASM_CREATE_LOG);  // the Log File Options dialog is open
+    ASSERT_NE(FindWindowA("#32770", "Log File Options."), nullptr);
+    ASSERT_TRUE(open_trace("closing.log"));
+    click(IDC_DISASM_STOP);
+    bool closed = false;
+    // The one stop closes the window; after it the machine never stops again.
+    EXPECT_FALSE(session({[&] {
+                             SendMessageA(window, WM_CLOSE, 0, 0);
+                             closed = debug_windows[WIN_DISASM] == nullptr;
+                         }},
+                         1000));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(trace_file, nullptr) << "the trace is closed with the window";
+    EXPECT_TRUE(run_permission);
+    EXPECT_FALSE(break_flag);
+    EXPECT_FALSE(GetMenuState(GetMenu(main_window), ID_WINDOW_DISASM, MF_BYCOMMAND) & MF_GRAYED);
+    // The machine goes on running: no further stop in 1000 instructions.
+    const uint16_t counter = INTERNAL_RAM[0x80];
+    EXPECT_FALSE(session({}, 1000));
+    EXPECT_NE(INTERNAL_RAM[0x80], counter);
+    EXPECT_EQ(FindWindowA("#32770", "Log File Options."), nullptr);
 }
 
 }  // namespace
