@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint16_t RESET_PC = 0x1020;
 constexpr unsigned ERROR_BOX = BOX_OK | BOX_EXCLAMATION;
 
 void copy_text(char* out, std::size_t size, const char* text) {

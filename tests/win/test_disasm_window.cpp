@@ -695,8 +695,9 @@ TEST_F(DisasmWindowTest, OptionsMenuSwitchesFormatsLabelsSymbolsAndBram) {
         EXPECT_FALSE(menu_enabled(k.greyed)) << k.command;
         EXPECT_TRUE(menu_enabled(k.enabled)) << k.command;
         EXPECT_EQ(cell(c, k.column), k.text) << k.command;
-        if (k.command == ID_DISASM_BRAM_ON) EXPECT_TRUE(bram_enabled);
-        if (k.command == ID_DISASM_BRAM_OFF) EXPECT_FALSE(bram_enabled);
+        if (k.command == ID_DISASM_BRAM_ON || k.command == ID_DISASM_BRAM_OFF) {
+            EXPECT_EQ(bram_enabled, k.command == ID_DISASM_BRAM_ON);
+        }
     }
     EXPECT_TRUE(hex_display);
     EXPECT_TRUE(use_symbols);
