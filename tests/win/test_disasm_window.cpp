@@ -822,6 +822,19 @@ TEST_F(DisasmWindowTest, ResizingKeepsTheMarginsAndTheRowsFollowTheHeight) {
     EXPECT_EQ(rows(), 40) << "a tall window shows 40 rows";
 }
 
+TEST_F(DisasmWindowTest, KeysInTheWindowReachTheConsoleButtonsFirst) {
+    // Up is entry 13 bit 0 of the key matrix; the message goes to a control of the window.
+    for (int id : {IDC_DISASM_LIST, IDC_DISASM_STEP}) {
+        key_matrix[13] = 0xFFFF;
+        PostMessageA(item(id), WM_KEYDOWN, VK_UP, 1);
+        pump();
+        EXPECT_EQ(key_matrix[13] & 1, 0) << id;
+        PostMessageA(item(id), WM_KEYUP, VK_UP, 0xC0000001);
+        pump();
+        EXPECT_EQ(key_matrix[13] & 1, 1) << id;
+    }
+}
+
 // Last: closes the window (the suite's other tests share it).
 TEST_F(DisasmWindowTest, ZClosingWhileStoppedLetsTheMachineRunOn) {
     command(ID_DISASM_CREATE_LOG);  // the Log File Options dialog is open
