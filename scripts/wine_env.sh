@@ -52,13 +52,6 @@ wine_setup() {
         fi
         timeout -s KILL 60 wineserver -w 2>/dev/null
     fi
-    # Windows not managed by a window manager: the virtual display has none, and wine
-    # waits two seconds for one whenever a managed window (every dialog) goes away.
-    # Unmanaged windows get their caption and frame drawn by wine itself.
-    if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-        timeout -s KILL 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-        timeout -s KILL 60 wineserver -w 2>/dev/null
-    fi
     wine_start_server
 }
 
@@ -67,6 +60,19 @@ wine_setup() {
 # to start it. It stays three seconds after its last program.
 wine_start_server() {
     timeout 30 wineserver -p3 </dev/null >/dev/null 2>&1
+    return 0
+}
+
+# "on": wine's windows are not managed by a window manager, "off": they are again (wine's
+# default). The virtual display has no window manager, and wine waits two seconds for one
+# whenever a managed window (every dialog) goes away; the Windows tests, which open and
+# close many dialogs, run unmanaged. Taken by the programs started after it.
+wine_unmanaged_windows() {
+    if [ "$1" = on ]; then
+        timeout -s KILL 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    else
+        timeout -s KILL 60 wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1
+    fi
     return 0
 }
 
