@@ -49,8 +49,10 @@ void debug_window_closed(int index) {
 }
 
 void refresh_debug_windows() {
-    if (HWND disasm = debug_windows[WIN_DISASM])
-        SetScrollPos(GetDlgItem(disasm, IDC_DISASM_SCROLL), SB_CTL, view_address / 32, TRUE);
+    if (HWND disasm = debug_windows[WIN_DISASM]) {
+        HWND bar = GetDlgItem(disasm, IDC_DISASM_SCROLL);
+        if (GetScrollPos(bar, SB_CTL) != view_address / 32) SetScrollPos(bar, SB_CTL, view_address / 32, TRUE);
+    }
     refresh_if_open(WIN_MEM, set_memory_scroll_position);
     // refresh_disasm(view_address): the rows, then the windows that read machine state,
     // with no breakpoint able to fire from their reads, then the breakpoint list.

@@ -8,6 +8,7 @@
 #include <commdlg.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/host.h"
 #include "core/machine.h"
@@ -57,10 +58,17 @@ void enable_menu(HMENU menu, UINT id, bool enabled) {
     EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
-// The buttons' and menu 103's greyed and enabled items.
+// The buttons' and menu 103's greyed and enabled items, changed only where they differ
+// from what the window shows (every refresh asks).
+DisasmWindowStates states_shown;
+bool states_valid;
+
 void show_states() {
     if (!window()) return;
     const DisasmWindowStates s = disasm_window_states(log_options != nullptr, prefs != nullptr);
+    if (states_valid && std::memcmp(&s, &states_shown, sizeof s) == 0) return;
+    states_shown = s;
+    states_valid = true;
     EnableWindow(item(IDC_DISASM_RUN), s.run);
     EnableWindow(item(IDC_DISASM_STOP), s.stop);
     EnableWindow(item(IDC_DISASM_ADDRESS), s.address_box);
@@ -119,11 +127,29 @@ bool attach_row_images(HWND list) {
     return true;
 }
 
-void set_cell(HWND list, int row, int column, const char* text) {
-    LVITEMA cell = {};
-    cell.iSubItem = column;
-    cell.pszText = const_cast<char*>(text);
-    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&cell));
+// The list holds no texts of its own: it asks for each cell as it paints (a virtual
+// list), so a refresh only makes the rows and invalidates the list.
+const char* cell_text(const DisasmViewRow& row, int column) {
+    switch (column) {
+        case 0: return row.addr;
+        case 1: return row.paddr;
+        case 2: return row.opcodes;
+        case 3: return row.dis;
+        default: return row.extra;
+    }
+}
+
+template <typename Item, typename Char>
+void give_cell(Item& item, void (*copy)(Char*, const char*, int)) {
+    if (item.iItem < 0 || item.iItem >= shown.count) return;
+    const DisasmViewRow& row = shown.rows[item.iItem];
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) copy(item.pszText, cell_text(row, item.iSubItem), item.cchTextMax);
+    if (item.mask & LVIF_IMAGE) item.iImage = row.image;
+}
+
+void copy_narrow(char* out, const char* text, int size) { lstrcpynA(out, text, size); }
+void copy_wide(wchar_t* out, const char* text, int size) {
+    if (!MultiByteToWideChar(CP_ACP, 0, text, -1, out, size)) out[0] = 0;
 }
 
 int selected_row() {
@@ -406,6 +432,7 @@ void menu_command(UINT id) {
 // ---- Buttons, the address box and the context menu ----
 
 void show_running() {
+    states_valid = false;  // set here by hand, ahead of the next refresh
     EnableWindow(item(IDC_DISASM_RUN), FALSE);
     EnableWindow(item(IDC_DISASM_STOP), TRUE);
     if (main_window) SetFocus(main_window);
@@ -426,12 +453,14 @@ void control_command(UINT id, UINT code) {
             break;
         case IDC_DISASM_STOP:
             debugger_stop();
+            states_valid = false;
             EnableWindow(item(IDC_DISASM_RUN), TRUE);
             EnableWindow(item(IDC_DISASM_STOP), FALSE);
             break;
         case IDC_DISASM_RESET: debugger_reset(); break;
         case IDC_DISASM_VIEW_PC:
             view_pc = IsDlgButtonChecked(window(), IDC_DISASM_VIEW_PC) == BST_CHECKED;
+            states_valid = false;
             EnableWindow(item(IDC_DISASM_ADDRESS), !view_pc);
             if (view_pc) refresh_debug_windows();
             break;
@@ -487,6 +516,7 @@ void set_up(HWND dialog) {
     SetScrollRange(GetDlgItem(dialog, IDC_DISASM_SCROLL), SB_CTL, 0, DISASM_SCROLL_RANGE, FALSE);
     add_columns(list);
     CheckDlgButton(dialog, IDC_DISASM_VIEW_PC, view_pc ? BST_CHECKED : BST_UNCHECKED);
+    states_valid = false;
     key_hook = SetWindowsHookExA(WH_GETMESSAGE, key_hook_proc, nullptr, GetCurrentThreadId());
     if (attach_row_images(list)) show_states();
 }
@@ -515,7 +545,10 @@ INT_PTR CALLBACK disasm_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
             return TRUE;
         case WM_NOTIFY: {
             const NMHDR* note = reinterpret_cast<const NMHDR*>(lparam);
-            if (note->idFrom == IDC_DISASM_LIST && note->code == NM_RCLICK) context_menu();
+            if (note->idFrom != IDC_DISASM_LIST) return TRUE;
+            if (note->code == NM_RCLICK) context_menu();
+            if (note->code == LVN_GETDISPINFOA) give_cell(reinterpret_cast<NMLVDISPINFOA*>(lparam)->item, copy_narrow);
+            if (note->code == LVN_GETDISPINFOW) give_cell(reinterpret_cast<NMLVDISPINFOW*>(lparam)->item, copy_wide);
             return TRUE;
         }
         case WM_VSCROLL:
@@ -550,25 +583,14 @@ void refresh_disasm_window() {
     if (!window()) return;
     show_states();
     HWND list = item(IDC_DISASM_LIST);
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    // New rows: none is selected, as if the list had been filled afresh.
+    LVITEMA unselect = {};
+    unselect.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&unselect));
     const int fit = static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
     build_disasm_view(view_address, fit, shown);
-    for (int r = 0; r < shown.count; ++r) {
-        const DisasmViewRow& row = shown.rows[r];
-        LVITEMA line = {};
-        line.mask = LVIF_TEXT | LVIF_IMAGE;
-        line.iItem = r;
-        line.iImage = row.image;
-        line.pszText = const_cast<char*>(row.addr);
-        SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&line));
-        set_cell(list, r, 1, row.paddr);
-        set_cell(list, r, 2, row.opcodes);
-        set_cell(list, r, 3, row.dis);
-        set_cell(list, r, 4, row.extra);
-    }
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    SendMessageA(list, LVM_SETITEMCOUNT, shown.count, LVSICF_NOSCROLL);
+    InvalidateRect(list, nullptr, FALSE);
 }
 
 void set_context_menu_states(HMENU popup, uint16_t address) {

@@ -835,6 +835,32 @@ TEST_F(DisasmWindowTest, KeysInTheWindowReachTheConsoleButtonsFirst) {
     }
 }
 
+// Not a test (it asserts no time): the figure of the README. Run it with
+// --gtest_also_run_disabled_tests --gtest_filter='*RefreshBenchmark'.
+TEST_F(DisasmWindowTest, DISABLED_RefreshBenchmark) {
+    SetWindowPos(window, nullptr, 0, 0, 900, 1000, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(rows(), 40);
+    for (uint16_t a = 0x1024; a < 0x1040; a += 4) add_breakpoint(a, BP_EXEC_PHYSICAL, BP_ANY_VALUE, false);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const int runs = 200;
+    auto per_run_ms = [&](const std::function<void()>& f) {
+        LARGE_INTEGER begin, end;
+        QueryPerformanceCounter(&begin);
+        for (int i = 0; i < runs; ++i) f();
+        QueryPerformanceCounter(&end);
+        return 1000.0 * static_cast<double>(end.QuadPart - begin.QuadPart) / static_cast<double>(frequency.QuadPart) / runs;
+    };
+    const double refresh = per_run_ms([] { refresh_debug_windows(); });
+    const double painted = per_run_ms([&] {
+        refresh_debug_windows();
+        UpdateWindow(list());  // wine's paint of the 40 rows, which follows when the queue is idle
+    });
+    std::printf("refresh_debug_windows with 40 disassembly rows: %.3f ms (%.1f %% of a 60 Hz frame); "
+                "with the list's paint: %.3f ms (%.1f %%)\n", refresh, refresh * 6.0, painted, painted * 6.0);
+    EXPECT_EQ(rows(), 40);
+}
+
 // Last: closes the window (the suite's other tests share it).
 TEST_F(DisasmWindowTest, ZClosingWhileStoppedLetsTheMachineRunOn) {
     command(ID_DISASM_CREATE_LOG);  // the Log File Options dialog is open
