@@ -209,23 +209,27 @@ LRESULT CALLBACK key_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
 
 // ---- The small dialogs ----
 
-// Input (121) and Disassemble To File (122): modal, their texts kept on OK.
+// Input (121) and Disassemble To File (122): modal, the texts of their edit boxes kept
+// on OK (at most 99 characters each); Cancel and the close box end with 0.
 struct TypedTexts {
-    char first[TEXT_CHARS];
-    char second[TEXT_CHARS];
+    int ids[2];  // the edit boxes (0: none)
+    char text[2][TEXT_CHARS];
 };
 
-INT_PTR CALLBACK input_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+INT_PTR CALLBACK texts_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG:
             SetWindowLongPtrA(dialog, DWLP_USER, lparam);
-            SetDlgItemTextA(dialog, IDC_INPUT_LABEL, "Address? (Physical).");
-            SetDlgItemTextA(dialog, IDC_INPUT_EDIT, "0");
+            if (GetDlgItem(dialog, IDC_INPUT_LABEL)) {
+                SetDlgItemTextA(dialog, IDC_INPUT_LABEL, "Address? (Physical).");
+                SetDlgItemTextA(dialog, IDC_INPUT_EDIT, "0");
+            }
             return TRUE;
         case WM_COMMAND:
             if (LOWORD(wparam) == IDOK) {
                 auto* texts = reinterpret_cast<TypedTexts*>(GetWindowLongPtrA(dialog, DWLP_USER));
-                GetDlgItemTextA(dialog, IDC_INPUT_EDIT, texts->first, TEXT_CHARS);
+                for (int i = 0; i < 2; ++i)
+                    if (texts->ids[i]) GetDlgItemTextA(dialog, texts->ids[i], texts->text[i], TEXT_CHARS);
                 EndDialog(dialog, 1);
             } else if (LOWORD(wparam) == IDCANCEL) {
                 EndDialog(dialog, 0);
@@ -236,29 +240,11 @@ INT_PTR CALLBACK input_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
     }
 }
 
-INT_PTR CALLBACK to_file_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    switch (message) {
-        case WM_INITDIALOG:
-            SetWindowLongPtrA(dialog, DWLP_USER, lparam);
-            return TRUE;
-        case WM_COMMAND:
-            if (LOWORD(wparam) == IDOK) {
-                auto* texts = reinterpret_cast<TypedTexts*>(GetWindowLongPtrA(dialog, DWLP_USER));
-                GetDlgItemTextA(dialog, IDC_TO_FILE_START, texts->first, TEXT_CHARS);
-                GetDlgItemTextA(dialog, IDC_TO_FILE_END, texts->second, TEXT_CHARS);
-                EndDialog(dialog, 1);
-            } else if (LOWORD(wparam) == IDCANCEL) {
-                EndDialog(dialog, 0);
-            }
-            return TRUE;
-        default:
-            return FALSE;
-    }
-}
-
-bool ask(int dialog, DLGPROC proc, TypedTexts* texts) {
+bool ask(int dialog, int first_id, int second_id, TypedTexts* texts) {
     *texts = {};
-    return DialogBoxParamA(app_instance, MAKEINTRESOURCEA(dialog), window(), proc, reinterpret_cast<LPARAM>(texts)) == 1;
+    texts->ids[0] = first_id;
+    texts->ids[1] = second_id;
+    return DialogBoxParamA(app_instance, MAKEINTRESOURCEA(dialog), window(), texts_proc, reinterpret_cast<LPARAM>(texts)) == 1;
 }
 
 // Log File Options (120): modeless; each check box toggles its option bit at once.
@@ -269,11 +255,14 @@ struct LogBox {
 constexpr LogBox LOG_BOXES[] = {{IDC_LOG_ALL, TRACE_ALL}, {IDC_LOG_CALLS, TRACE_CALLS}, {IDC_LOG_DMA, TRACE_DMA},
                                 {IDC_LOG_INTERRUPTS, TRACE_INT}, {IDC_LOG_UART, TRACE_UART}};
 
-void close_log_options() {
-    if (log_options) DestroyWindow(log_options);
-    log_options = nullptr;
+// Log File Options and Prefs go away by their buttons, their close box, the closing of
+// this window or the main window's shutdown; the items that open them come back.
+void close_modeless(HWND* dialog) {
+    if (*dialog) DestroyWindow(*dialog);
+    *dialog = nullptr;
     show_states();
 }
+void close_log_options() { close_modeless(&log_options); }
 
 INT_PTR CALLBACK log_options_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
@@ -304,11 +293,7 @@ INT_PTR CALLBACK log_options_proc(HWND dialog, UINT message, WPARAM wparam, LPAR
 // Prefs (126): modeless; every click takes effect at once and nothing is undone.
 constexpr int GRAB_BUTTONS[3] = {IDC_PREFS_GRAB_OFF, IDC_PREFS_GRAB_SINGLE, IDC_PREFS_GRAB_MOVIE};
 
-void close_prefs() {
-    if (prefs) DestroyWindow(prefs);
-    prefs = nullptr;
-    show_states();
-}
+void close_prefs() { close_modeless(&prefs); }
 
 INT_PTR CALLBACK prefs_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
@@ -349,9 +334,9 @@ void load_image(bool hex) {
     if (!open_file_dialog(window(), name, hex ? "HEX files (*.HEX)\0*.HEX\0" : "BIN files (*.BIN)\0*.BIN\0",
                           hex ? "HEX" : "BIN"))
         return;
-    if (!ask(IDD_INPUT, input_proc, &offset)) return;
-    if (hex) debugger_load_hex(name, offset.first);
-    else debugger_load_bin(name, offset.first);
+    if (!ask(IDD_INPUT, IDC_INPUT_EDIT, 0, &offset)) return;
+    if (hex) debugger_load_hex(name, offset.text[0]);
+    else debugger_load_bin(name, offset.text[0]);
 }
 
 void load_script() {
@@ -362,9 +347,9 @@ void load_script() {
 void disasm_to_file() {
     TypedTexts range;
     char name[FILE_NAME_CHARS];
-    if (!ask(IDD_DISASM_TO_FILE, to_file_proc, &range)) return;
+    if (!ask(IDD_DISASM_TO_FILE, IDC_TO_FILE_START, IDC_TO_FILE_END, &range)) return;
     if (save_file_dialog(window(), name, "TXT files (*.TXT)\0*.TXT\0", "TXT", "disasm.txt"))
-        debugger_disasm_to_file(name, range.first, range.second);
+        debugger_disasm_to_file(name, range.text[0], range.text[1]);
 }
 
 void copy_to_clipboard() {
