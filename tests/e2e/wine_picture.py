@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""The console picture in zentrix.exe's window: small programs draw known pictures by
+DMA in either display page and in several geometries; at each scale the client area on
+the screen equals, shade for shade, the PCX picture zentrix-headless writes for the same
+program at the same scale. The scale comes from "MainMulti=N" in zentrix.ini.
+
+Usage: wine_picture.py HEADLESS ZENTRIX_EXE   (DISPLAY, WINEPREFIX and sound set up)"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import console_programs as programs
+import wine_window
+
+HEADLESS, EXE = sys.argv[1], sys.argv[2]
+results = {"passed": 0, "failed": 0}
+
+
+def check(name, ok, detail=""):
+    print(("PASS: " if ok else "FAIL: ") + name + ("" if ok or not detail else "\n    " + detail))
+    results["passed" if ok else "failed"] += 1
+
+
+def write_program(folder, columns, rows, page):
+    code, bank2, bank3 = programs.picture_program(columns, rows, page)
+    for name, data in (("pic.bin", code), ("pic2.rom", bank2), ("pic3.rom", bank3)):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    with open(os.path.join(folder, "pic.cmc"), "w") as f:
+        f.write("rd pic.bin,1000\nrd pic2.rom,8000\nrd pic3.rom,c000\n")
+
+
+def one_case(columns, rows, page, scale):
+    label = "%dx%d page %d scale %d" % (columns, rows, page, scale)
+    with tempfile.TemporaryDirectory() as folder:
+        write_program(folder, columns, rows, page)
+        r = subprocess.run([HEADLESS, "pic.cmc", "--frames", "3", "--pcx", "ref.pcx", "--scale", str(scale),
+                            "--quiet"], cwd=folder, capture_output=True, text=True, timeout=60)
+        if r.returncode != 0:
+            check(label + ": zentrix-headless writes the reference", False, r.stderr)
+            return
+        expected = wine_window.expected_on_screen(os.path.join(folder, "ref.pcx"), scale)
+        with open(os.path.join(folder, "zentrix.ini"), "w") as f:
+            f.write("MainMulti=%d\n" % scale)
+        app = wine_window.Zentrix(EXE, folder, ["pic.cmc"])
+        try:
+            window = app.window(60)
+            check(label + ": the main window appears", window is not None, app.output())
+            if window is None:
+                return
+            shot = os.path.join(folder, "shot.png")
+            corner = None
+            end = time.monotonic() + 20  # the picture comes with the first frames
+            while corner is None and time.monotonic() < end:
+                time.sleep(0.5)
+                wine_window.screenshot(shot)
+                corner = wine_window.find_picture(shot, expected)
+            check(label + ": the client area shows the headless picture shade for shade", corner is not None,
+                  "not found on the screen")
+            if corner is None:
+                return
+            # The picture fills the client area: the window is exactly as large as it.
+            r = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True)
+            size = [line.split()[1] for line in r.stdout.splitlines() if "Geometry" in line]
+            width, height = (int(v) for v in size[0].split("x")) if size else (0, 0)
+            check(label + ": the window is the picture's size plus frame and menu",
+                  width - columns * scale in range(0, 20) and height - rows * scale in range(1, 80),
+                  r.stdout.strip())
+        finally:
+            app.stop()
+
+
+# 200 x 200 has no PCX picture (it does not fit in a page), so it has no reference here.
+for case in ((160, 160, 0, 1), (100, 200, 1, 2), (100, 160, 1, 3), (200, 160, 0, 4), (160, 200, 1, 1),
+             (200, 160, 1, 2)):
+    one_case(*case)
+print("%d passed, %d failed" % (results["passed"], results["failed"]))
+sys.exit(1 if results["failed"] else 0)
