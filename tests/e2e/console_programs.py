@@ -1,6 +1,7 @@
 """Small console programs for the end-to-end tests, written as bytes: a tiny assembler
 for the instruction forms they use, the image layout of a program at physical 1000h,
 and the programs that the wine tests of zentrix.exe share with zentrix-headless."""
+import os
 import struct
 
 # ---- A tiny assembler for the instruction forms these programs use ----
