@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""The pace of zentrix.exe against a sound device that plays in real time (a PulseAudio
+null sink): a program counts its frames into the picture (columns 0 and 1 show the
+count in binary), and two screenshots some seconds apart give emulated frames per
+wall-clock second at 100, 50 and 25 % speed ("Speed=" in zentrix.ini): 60, 30 and 15.
+Also: with no sound device at all the program ends by itself after "Can't Create Sound.".
+
+Usage: wine_pace.py HEADLESS ZENTRIX_EXE SECONDS   (DISPLAY, WINEPREFIX, the sink set up)"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import console_programs as programs
+import wine_window
+
+HEADLESS, EXE, SECONDS = sys.argv[1], sys.argv[2], float(sys.argv[3])
+results = {"passed": 0, "failed": 0}
+
+
+def check(name, ok, detail=""):
+    print(("PASS: " if ok else "FAIL: ") + name + ("" if ok or not detail else "\n    " + str(detail)))
+    results["passed" if ok else "failed"] += 1
+
+
+def write_program(folder):
+    code, bank2, bank3 = programs.frame_counter_program()
+    for name, data in (("count.bin", code), ("count2.rom", bank2), ("count3.rom", bank3)):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+    with open(os.path.join(folder, "count.cmc"), "w") as f:
+        f.write("rd count.bin,1000\nrd count2.rom,8000\nrd count3.rom,c000\n")
+
+
+def reference(folder):
+    """Rows of the static part of the picture (columns 8 on) as zentrix-headless draws it."""
+    subprocess.run([HEADLESS, "count.cmc", "--frames", "3", "--pcx", "ref.pcx", "--quiet"], cwd=folder,
+                   check=True, timeout=60)
+    rows = wine_window.expected_on_screen(os.path.join(folder, "ref.pcx"), 1)
+    return [row[8:150] for row in rows]
+
+
+def read_count(shot, corner):
+    columns = wine_window.client_shades(shot, corner, 2, 160)
+    return programs.read_counter([[row[c] for row in columns] for c in (0, 1)])
+
+
+def timed_count(folder, corner):
+    """(wall-clock time of the screenshot's middle, frame count on it)."""
+    shot = os.path.join(folder, "count.png")
+    before = time.monotonic()
+    wine_window.screenshot(shot)
+    after = time.monotonic()
+    return (before + after) / 2, read_count(shot, corner)
+
+
+def pace_case(speed):
+    label = "%d %% speed" % speed
+    expected = 60 * speed / 100
+    with tempfile.TemporaryDirectory() as folder:
+        write_program(folder)
+        rows = reference(folder)
+        with open(os.path.join(folder, "zentrix.ini"), "w") as f:
+            f.write("Speed=%d\n" % speed)
+        app = wine_window.Zentrix(EXE, folder, ["count.cmc"])
+        try:
+            if app.window(60) is None:
+                check(label + ": the main window appears", False, app.output())
+                return
+            corner = None
+            end = time.monotonic() + 20
+            shot = os.path.join(folder, "find.png")
+            while corner is None and time.monotonic() < end:
+                time.sleep(0.5)
+                wine_window.screenshot(shot)
+                corner = wine_window.find_picture(shot, rows)
+            if corner is None:
+                check(label + ": the counting picture is on the screen", False)
+                return
+            corner = (corner[0] - 8, corner[1])
+            time.sleep(1)  # past the start-up frames
+            t0, n0 = timed_count(folder, corner)
+            time.sleep(SECONDS)
+            t1, n1 = timed_count(folder, corner)
+            rate = ((n1 - n0) % 65536) / (t1 - t0)
+            check("%s: %.2f frames a second (%d in %.2f s), %g expected within 3 %%" %
+                  (label, rate, (n1 - n0) % 65536, t1 - t0, expected), abs(rate - expected) <= 0.03 * expected)
+        finally:
+            app.stop()
+
+
+def no_sound_device_case(env):
+    """DirectSoundCreate fails: the "Grr.." box, then the program ends with exit code 0."""
+    with tempfile.TemporaryDirectory() as folder:
+        write_program(folder)
+        app = wine_window.Zentrix(EXE, folder, ["count.cmc"], env=env)
+        try:
+            box = None
+            end = time.monotonic() + 60
+            while box is None and time.monotonic() < end and app.process.poll() is None:
+                r = subprocess.run(["xdotool", "search", "--name", "^Grr\\.\\.$"], capture_output=True, text=True)
+                box = r.stdout.split()[0] if r.stdout.split() else None
+                time.sleep(0.2)
+            check("no sound device: the \"Grr..\" box appears", box is not None, app.output())
+            if box is not None:
+                subprocess.run(["xdotool", "windowfocus", "--sync", box], timeout=10)
+                time.sleep(0.5)
+                subprocess.run(["xdotool", "key", "Return"], timeout=10)
+            code = app.wait(30)
+            check("no sound device: the program ends by itself with exit code 0", code == 0, code)
+            out = app.output()
+            check("no sound device: an orderly shutdown (\"No error.\")", "No error." in out, out)
+        finally:
+            app.stop()
+
+
+for speed in (100, 50, 25):
+    pace_case(speed)
+if os.environ.get("NO_SOUND_ALSA_CONFIG"):
+    env = dict(os.environ, ALSA_CONFIG_PATH=os.environ["NO_SOUND_ALSA_CONFIG"])
+    env.pop("PULSE_SERVER", None)
+    env["XDG_RUNTIME_DIR"] = env.get("NO_SOUND_RUNTIME", "/nonexistent")
+    no_sound_device_case(env)
+print("%d passed, %d failed" % (results["passed"], results["failed"]))
+sys.exit(1 if results["failed"] else 0)
