@@ -52,7 +52,19 @@ wine_setup() {
         fi
         timeout -s KILL 60 wineserver -w 2>/dev/null
     fi
+    wine_gdi_renderer
     wine_start_server
+}
+
+# DirectDraw under wine draws through wined3d; its OpenGL renderer keeps a command
+# thread busy on a whole core (on Xvfb, software OpenGL). The GDI renderer draws the
+# same pictures with a fraction of the cost. Set once in the prefix.
+wine_gdi_renderer() {
+    if grep -q '^"renderer"="gdi"' "$WINEPREFIX/user.reg" 2>/dev/null; then return 0; fi
+    timeout -s KILL 60 wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gdi /f \
+        >/dev/null 2>&1
+    timeout -s KILL 30 wineserver -w 2>/dev/null  # the registry reaches user.reg
+    return 0
 }
 
 # Starts the prefix's wineserver (when none runs) with its output discarded, so that

@@ -7,8 +7,8 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${1:-$root/build}
-build_win=${BUILD_WIN:-$root/build-win}
+build=$(cd "${1:-$root/build}" && pwd)
+build_win=$(cd "${BUILD_WIN:-$root/build-win}" && pwd)
 . "$root/scripts/wine_env.sh"
 . "$root/scripts/checks.sh"
 
