@@ -27,7 +27,7 @@ start_private_xvfb || exit 1
 export XDG_RUNTIME_DIR=$scratch/run HOME=$scratch/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 timeout 20 pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
-    --load="module-null-sink sink_name=zx rate=22050 format=u8 channels=1" \
+    --load="module-null-sink sink_name=zx rate=22050 format=float32le channels=1" \
     --load="module-native-protocol-unix" --load="module-always-sink" || exit 1
 pulse_started=1
 

@@ -40,7 +40,7 @@ export XDG_RUNTIME_DIR=$scratch/run HOME=$scratch/home
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$NO_SOUND_RUNTIME"
 chmod 700 "$XDG_RUNTIME_DIR" "$NO_SOUND_RUNTIME"
 if ! timeout 20 pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
-        --load="module-null-sink sink_name=zx rate=22050 format=u8 channels=1" \
+        --load="module-null-sink sink_name=zx rate=22050 format=float32le channels=1" \
         --load="module-native-protocol-unix" --load="module-always-sink" 2>"$scratch/pulse.log"; then
     cat "$scratch/pulse.log"
     check "PulseAudio null sink started" false

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""The pace of zentrix.exe against a sound device that plays in real time (a PulseAudio
-null sink): a program counts its frames into the picture (columns 0 and 1 show the
-count in binary), and two screenshots some seconds apart give emulated frames per
-wall-clock second at 100, 50 and 25 % speed ("Speed=" in zentrix.ini): 60, 30 and 15.
-Also: with no sound device at all the program ends by itself after "Can't Create Sound.".
+"""zentrix.exe against a sound device that plays in real time (a PulseAudio null sink of
+32-bit float samples, 22,050 a second, mono):
+- the pace: a program counts its frames into the picture (columns 0 and 1 show the
+  count in binary), and two screenshots some seconds apart give emulated frames per
+  wall-clock second at 100, 50 and 25 % speed ("Speed=" in zentrix.ini): 60, 30 and 15;
+- the sound: what the sink plays, recorded from its monitor, is zentrix-headless's WAV
+  of the same program sample for sample (each 8-bit sample s arrives as (s - 128) / 128);
+- with no sound device at all the program ends by itself after "Can't Create Sound.".
 
 Usage: wine_pace.py HEADLESS ZENTRIX_EXE SECONDS   (DISPLAY, WINEPREFIX, the sink set up)"""
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -115,6 +119,88 @@ def no_sound_device_case(env):
             app.stop()
 
 
+def recorded_samples(path):
+    """The recording as 8-bit samples; None when a value is no 8-bit sample."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    values = struct.unpack("<%df" % (len(raw) // 4), raw[:len(raw) // 4 * 4])
+    samples = bytearray()
+    for v in values:
+        s = v * 128 + 128
+        if s != int(s) or not 0 <= s <= 255:
+            return None
+        samples.append(int(s))
+    return bytes(samples)
+
+
+def follow(recording, reference, start, end):
+    """Walks recording[start:end] along the reference, sample for sample. Wine's mixer
+    now and then leaves out a few samples (it mixes in periods of 220.5 samples; under
+    load a whole period may go), and a frame that the machine was late for replays the
+    stale samples of its slot: after a difference the walk goes on where the next 64
+    recorded samples continue the reference (at most 16 frames on), or counts the
+    recorded sample as unmatched. Returns (samples equal, samples unmatched, gaps)."""
+    r = reference.find(recording[start:start + 128])
+    if r < 0:
+        return 0, end - start, []
+    k, equal, unmatched, gaps = start, 0, 0, []
+    while k < end - 64:
+        if r < len(reference) and recording[k] == reference[r]:
+            k, r, equal = k + 1, r + 1, equal + 1
+            continue
+        p = reference.find(recording[k:k + 64], r, r + 64 + 16 * 367)
+        if p >= 0:
+            gaps.append(p - r)
+            r = p
+        else:
+            k, unmatched = k + 1, unmatched + 1
+    return equal, unmatched, gaps
+
+
+def sound_case():
+    label = "sound"
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "tone.bin"), "wb") as f:
+            f.write(programs.sound_program())
+        with open(os.path.join(folder, "tone.cmc"), "w") as f:
+            f.write("rd tone.bin,1000\n")
+        subprocess.run([HEADLESS, "tone.cmc", "--frames", "1200", "--wav", "ref.wav", "--quiet"], cwd=folder,
+                       check=True, timeout=60)
+        with open(os.path.join(folder, "ref.wav"), "rb") as f:
+            reference = f.read()[44:]
+        record_path = os.path.join(folder, "played.raw")
+        with open(record_path, "wb") as out:
+            recorder = subprocess.Popen(["parec", "-d", "zx.monitor", "--format=float32le", "--rate=22050",
+                                         "--channels=1", "--raw"], stdout=out)
+            app = wine_window.Zentrix(EXE, folder, ["tone.cmc"])
+            try:
+                if app.window(60) is None:
+                    check(label + ": the main window appears", False, app.output())
+                    return
+                time.sleep(SECONDS)
+            finally:
+                app.stop()
+                time.sleep(0.3)
+                recorder.terminate()
+                recorder.wait(timeout=10)
+        if os.environ.get("KEEP_SOUND"):
+            subprocess.run(["cp", record_path, os.path.join(folder, "ref.wav"), os.environ["KEEP_SOUND"]])
+        recording = recorded_samples(record_path)
+        check(label + ": the sink got 8-bit samples only", recording is not None)
+        if recording is None:
+            return
+        first = next((i for i, b in enumerate(recording) if b != 0x80), len(recording))
+        # From a second after the first sound to a second before the program was stopped.
+        start, end = first + 22050, len(recording) - 22050
+        equal, unmatched, gaps = follow(recording, reference, start, end)
+        check("%s: %.2f s of %.2f s of the played stream equal zentrix-headless's samples, in order" %
+              (label, equal / 22050, (end - start) / 22050), end - start >= 2 * 22050 and
+              equal >= 0.97 * (end - start - 64))
+        check("%s: %d samples unmatched, %d left out in %d places (wine's mixer): under 2 %%" %
+              (label, unmatched, sum(gaps), len(gaps)), unmatched + sum(gaps) <= 0.02 * equal, gaps[:20])
+
+
+sound_case()
 for speed in (100, 50, 25):
     pace_case(speed)
 if os.environ.get("NO_SOUND_ALSA_CONFIG"):
