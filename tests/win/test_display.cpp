@@ -144,6 +144,13 @@ protected:
         surface->Unlock(nullptr);
         return pixels;
     }
+    static bool fill_back_surface(uint32_t colour) {
+        DDBLTFX fill;
+        std::memset(&fill, 0, sizeof fill);
+        fill.dwSize = sizeof fill;
+        fill.dwFillColor = colour;
+        return back_surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fill) == DD_OK;
+    }
     // A pattern with every shade in both pages, different in each page.
     static void draw_pages() {
         for (uint32_t i = 0; i < VIDEO_RAM_SIZE; ++i)
@@ -252,11 +259,7 @@ TEST_F(DisplayTest, AFrameDrawsTheDisplayedPageIntoTheBackSurfaceAndTheClientAre
         reg_file[LCC] = c.lcc;
         size_window(window, c.scale);
         drain_messages();
-        DDBLTFX fill;
-        std::memset(&fill, 0, sizeof fill);
-        fill.dwSize = sizeof fill;
-        fill.dwFillColor = 0x00123456;
-        ASSERT_EQ(back_surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fill), DD_OK);
+        ASSERT_TRUE(fill_back_surface(0x00123456));
 
         update_screen();
 
@@ -296,15 +299,44 @@ TEST_F(DisplayTest, AFrameDrawsTheDisplayedPageIntoTheBackSurfaceAndTheClientAre
     }
 }
 
+// Another program taking the screen for itself (a second DirectDraw object in exclusive
+// full-screen mode) takes the surfaces' memory away; the next frame after it lets go
+// restores them (or makes everything again) and draws. Skipped where that loses nothing.
+TEST_F(DisplayTest, ALostSurfaceIsRecoveredByTheNextFrame) {
+    HWND other_window = CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other_window, nullptr);
+    IDirectDraw* other = nullptr;
+    ASSERT_EQ(DirectDrawCreate(nullptr, &other, nullptr), DD_OK);
+    bool lost = false;
+    if (other->SetCooperativeLevel(other_window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN) == DD_OK) {
+        other->SetDisplayMode(640, 480, 32);
+        lost = primary_surface->IsLost() == DDERR_SURFACELOST || back_surface->IsLost() == DDERR_SURFACELOST;
+        other->RestoreDisplayMode();
+        other->SetCooperativeLevel(other_window, DDSCL_NORMAL);
+    }
+    other->Release();
+    DestroyWindow(other_window);
+    drain_messages();
+    if (!lost) GTEST_SKIP() << "nothing is lost here";
+    draw_pages();
+    update_screen();
+    ASSERT_NE(back_surface, nullptr);
+    EXPECT_NE(back_surface->IsLost(), DDERR_SURFACELOST);
+    EXPECT_NE(primary_surface->IsLost(), DDERR_SURFACELOST);
+    const std::vector<uint32_t> back = read_surface(back_surface, RECT{0, 0, 160, 160});
+    ASSERT_EQ(back.size(), 160u * 160u);
+    int wrong = 0;
+    for (unsigned y = 0; y < 160; ++y)
+        for (unsigned x = 0; x < 160; ++x) wrong += back[y * 160 + x] != expected_pixel(0, x, y);
+    EXPECT_EQ(wrong, 0);
+}
+
 // A zero-width geometry converts nothing and blits nothing.
 TEST_F(DisplayTest, ZeroWidthDrawsNothing) {
     draw_pages();
     lcd_width = 0;
-    DDBLTFX fill;
-    std::memset(&fill, 0, sizeof fill);
-    fill.dwSize = sizeof fill;
-    fill.dwFillColor = 0x00123456;
-    ASSERT_EQ(back_surface->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fill), DD_OK);
+    ASSERT_TRUE(fill_back_surface(0x00123456));
     update_screen();
     const std::vector<uint32_t> back = read_surface(back_surface, RECT{0, 0, 200, 200});
     ASSERT_EQ(back.size(), 200u * 200u);
