@@ -3,6 +3,7 @@
 // surface and its way onto the screen, and setting up and releasing the objects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -127,7 +128,7 @@ protected:
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             if (message.message != WM_QUIT) DispatchMessageA(&message);
     }
-    // The surface's pixels as 32-bit values, row after row (the desktop here is 32-bit).
+    // The surface's pixels as 32-bit values, row after row (for the 32-bit desktop).
     static std::vector<uint32_t> read_surface(IDirectDrawSurface* surface, const RECT& area) {
         std::vector<uint32_t> pixels;
         DDSURFACEDESC description;
@@ -164,6 +165,7 @@ protected:
 HWND DisplayTest::window;
 
 TEST_F(DisplayTest, SetUpMakesEveryObjectOnTheDesktopOfTheVirtualDisplay) {
+    if (pixel_format != PIXEL_FORMAT_32) GTEST_SKIP() << "the desktop is not 32-bit RGB";
     EXPECT_NE(direct_draw, nullptr);
     EXPECT_NE(primary_surface, nullptr);
     ASSERT_NE(back_surface, nullptr);
@@ -203,6 +205,7 @@ TEST_F(DisplayTest, ReleaseTwiceThenSetUpAgain) {
 // The colour comes back as the pixel value the 32-bit desktop uses, and the desktop's
 // top-left pixel, borrowed for it, is put back.
 TEST_F(DisplayTest, MatchColourGivesThePixelValueAndPutsTheDesktopPixelBack) {
+    if (pixel_format != PIXEL_FORMAT_32) GTEST_SKIP() << "the desktop is not 32-bit RGB";
     HDC dc;
     const COLORREF desktop = RGB(0x21, 0x43, 0x65);
     ASSERT_EQ(primary_surface->GetDC(&dc), DD_OK);
@@ -245,6 +248,7 @@ LONG stretched_source(LONG d, int scale) { return (d * (0x10000 / scale)) >> 16;
 // A frame converts the page LCC selects into the top-left of the back surface, leaves
 // the rest of it alone, and puts the picture into the client area at the window's scale.
 TEST_F(DisplayTest, AFrameDrawsTheDisplayedPageIntoTheBackSurfaceAndTheClientArea) {
+    if (pixel_format != PIXEL_FORMAT_32) GTEST_SKIP() << "the desktop is not 32-bit RGB";
     draw_pages();
     struct Case {
         uint8_t width, height, lcc;
@@ -303,6 +307,7 @@ TEST_F(DisplayTest, AFrameDrawsTheDisplayedPageIntoTheBackSurfaceAndTheClientAre
 // full-screen mode) takes the surfaces' memory away; the next frame after it lets go
 // restores them (or makes everything again) and draws. Skipped where that loses nothing.
 TEST_F(DisplayTest, ALostSurfaceIsRecoveredByTheNextFrame) {
+    if (pixel_format != PIXEL_FORMAT_32) GTEST_SKIP() << "the desktop is not 32-bit RGB";
     HWND other_window = CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
                                       GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(other_window, nullptr);
@@ -334,6 +339,7 @@ TEST_F(DisplayTest, ALostSurfaceIsRecoveredByTheNextFrame) {
 
 // A zero-width geometry converts nothing and blits nothing.
 TEST_F(DisplayTest, ZeroWidthDrawsNothing) {
+    if (pixel_format != PIXEL_FORMAT_32) GTEST_SKIP() << "the desktop is not 32-bit RGB";
     draw_pages();
     lcd_width = 0;
     ASSERT_TRUE(fill_back_surface(0x00123456));
@@ -341,6 +347,80 @@ TEST_F(DisplayTest, ZeroWidthDrawsNothing) {
     const std::vector<uint32_t> back = read_surface(back_surface, RECT{0, 0, 200, 200});
     ASSERT_EQ(back.size(), 200u * 200u);
     for (uint32_t value : back) ASSERT_EQ(value, 0x123456u);
+}
+
+}  // namespace
+
+namespace {
+
+// On a palettised desktop (the wine tests run this once more on an 8-bit virtual display;
+// skipped elsewhere): the palette of the four shades, and the palette handler that finds
+// the entries the desktop really shows them with.
+class DisplayPaletteTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        if (!display_palette) GTEST_SKIP() << "the desktop is not palettised";
+    }
+    // The colour GDI sees on the screen at client pixel (x, y).
+    static COLORREF on_screen(int x, int y) {
+        POINT p = {x, y};
+        ClientToScreen(window, &p);
+        HDC dc = GetDC(nullptr);
+        const COLORREF colour = GetPixel(dc, p.x, p.y);
+        ReleaseDC(nullptr, dc);
+        return colour;
+    }
+};
+
+bool grey_near(COLORREF colour, int level) {
+    return GetRValue(colour) == GetGValue(colour) && GetGValue(colour) == GetBValue(colour) &&
+           std::abs(GetRValue(colour) - level) <= 1;
+}
+
+TEST_F(DisplayPaletteTest, SetUpMakesTheShadePaletteAndStartsWithItsIndices) {
+    EXPECT_EQ(pixel_format, PIXEL_FORMAT_8);
+    const BYTE levels[5] = {0, 0, 128, 192, 255};
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(palette_entries[i].peRed, levels[i]) << i;
+        EXPECT_EQ(palette_entries[i].peGreen, levels[i]) << i;
+        EXPECT_EQ(palette_entries[i].peBlue, levels[i]) << i;
+    }
+    EXPECT_EQ(shade_colours[PIXEL_FORMAT_8][0], 4u);
+    EXPECT_EQ(shade_colours[PIXEL_FORMAT_8][3], 1u);
+}
+
+TEST_F(DisplayPaletteTest, PaletteHandlerMakesEveryShadeShowInItsColour) {
+    HDC dc;
+    ASSERT_EQ(primary_surface->GetDC(&dc), DD_OK);
+    const COLORREF desktop = GetPixel(dc, 0, 0);
+    primary_surface->ReleaseDC(dc);
+
+    // Entries that show nothing of the kind (the static black and white of the system
+    // palette's ends): the handler must find the right ones again.
+    for (uint32_t& entry : shade_colours[PIXEL_FORMAT_8]) entry = 0;
+    realise_palette();
+    for (int shade = 0; shade < 4; ++shade) EXPECT_LT(shade_colours[PIXEL_FORMAT_8][shade], 256u);
+    EXPECT_NE(shade_colours[PIXEL_FORMAT_8][0], shade_colours[PIXEL_FORMAT_8][3]);
+
+    ASSERT_EQ(primary_surface->GetDC(&dc), DD_OK);
+    EXPECT_EQ(GetPixel(dc, 0, 0), desktop);  // borrowed and put back
+    primary_surface->ReleaseDC(dc);
+    // Column 0 of page 0 shows the four shades from the top, four rows each.
+    std::memset(VIDEO_RAM, 0, VIDEO_RAM_SIZE);
+    VIDEO_RAM[0] = 0x00;
+    VIDEO_RAM[1] = 0x55;
+    VIDEO_RAM[2] = 0xAA;
+    VIDEO_RAM[3] = 0xFF;
+    update_screen();
+    drain_messages();
+    const int levels[4] = {255, 191, 127, 0};
+    for (int shade = 0; shade < 4; ++shade) {
+        const COLORREF colour = on_screen(0, 4 * shade + 1);
+        EXPECT_TRUE(grey_near(colour, levels[shade]) || (shade == 1 && grey_near(colour, 192)) ||
+                    (shade == 2 && grey_near(colour, 128)))
+            << "shade " << shade << ": " << std::hex << colour;
+    }
 }
 
 }  // namespace
