@@ -36,12 +36,13 @@ printf 'Speed=100\nMainMulti=2\n' >"$scratch/zentrix.ini"
 ticks=$(getconf CLK_TCK)
 # CPU ticks (user + system) of a process, 0 when it is gone.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
-server_pid() { # the wineserver of this prefix: the one whose working folder is the prefix's server folder
-    local p
-    for p in $(pgrep -x wineserver); do
-        if [ "$(readlink "/proc/$p/cwd")" = "$(readlink -f "/tmp/.wine-$(id -u)")/server-$(stat -c %d-%i "$WINEPREFIX" | awk -F- '{printf "%x-%x", $1, $2}')" ]; then
-            echo "$p"; return
-        fi
+server_pid() { # the wineserver of this prefix: it works in a folder named after the prefix's device and inode
+    local p suffix
+    suffix=server-$(printf '%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+    for p in $(pgrep wineserver); do
+        case $(readlink "/proc/$p/cwd" 2>/dev/null) in
+            */"$suffix") echo "$p"; return ;;
+        esac
     done
 }
 
@@ -49,9 +50,18 @@ server_pid() { # the wineserver of this prefix: the one whose working folder is 
 app_pid=$!
 sleep 6  # start-up and the first frames
 server=$(server_pid)
+# Ticks of each thread of the process: "id name ticks" lines.
+thread_ticks() {
+    local t
+    for t in /proc/"$1"/task/*; do
+        echo "$(basename "$t") $(tr ' ' '_' <"$t/comm") $(awk '{print $14 + $15}' "$t/stat")"
+    done 2>/dev/null | sort
+}
+threads0=$(thread_ticks "$app_pid")
 a0=$(cpu_ticks "$app_pid"); s0=$(cpu_ticks "${server:-0}"); t0=$(date +%s.%N)
 sleep "$seconds"
 a1=$(cpu_ticks "$app_pid"); s1=$(cpu_ticks "${server:-0}"); t1=$(date +%s.%N)
+threads1=$(thread_ticks "$app_pid")
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; app_pid=
 
 frames=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%d", (b - a) * 60 }')
@@ -67,3 +77,6 @@ awk -v a0="$a0" -v a1="$a1" -v s0="$s0" -v s1="$s1" -v t0="$t0" -v t1="$t1" -v h
     printf "zentrix-headless, the same %d frames: %.2f s, %5.1f %% of one core at 60 frames a second\n",
         frames, h1 - h0, 100 * (h1 - h0) / wall
 }'
+echo "threads of zentrix.exe (0.5 % of a core or more):"
+join <(echo "$threads0") <(echo "$threads1") | awk -v hz="$ticks" -v wall="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
+    '{ share = 100 * ($5 - $3) / hz / wall; if (share >= 0.5) printf "  %-20s %5.1f %%\n", $2, share }'
