@@ -33,10 +33,21 @@ def run(args, cwd):
     return subprocess.run([RUNNER] + args, cwd=cwd, capture_output=True, text=True, timeout=120)
 
 
-from console_programs import (  # noqa: E402  the shared assembler and image helpers
+# ---- The instruction forms these programs use (shared with the wine tests) ----
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from console_programs import (  # noqa: E402
     CODE, DMBR, DMC, DMDX, DMDY, DMPL, DMVP, DMX1, DMX2, DMY1, DMY2, EI, HALT, IE0, IR0, IRET, LCV,
-    LOOP_HERE, NOP, P0, P1, P2, P3, SG0L, SG0TH, SG0TL, SG0W0, SGC, image, inc_reg, mov_port_imm,
-    mov_reg_imm, mov_reg_reg, write)
+    LOOP_HERE, NOP, P0, P1, P2, P3, image, inc as inc_reg, mov as mov_reg_reg, mov_imm as mov_reg_imm,
+    mov_port_imm)
+
+SGC, SG0L, SG0TH, SG0TL, SG0W0 = 0x40, 0x42, 0x46, 0x47, 0x60
+
+
+def write(tmp, name, data):
+    path = os.path.join(tmp, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
 
 
 # LCDC interrupt counter: the handler at 1040h increments internal RAM 80h.
