@@ -21,16 +21,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ ! -f "$build_win/zentrix.exe" ] || [ ! -x "$build/headless/zentrix-headless" ]; then
-    check "zentrix.exe and zentrix-headless built" false
+if [ ! -x "$build/headless/zentrix-headless" ]; then
+    check "zentrix-headless built" false
     finish
 fi
 if ! command -v pulseaudio >/dev/null 2>&1; then
     check "pulseaudio installed (scripts/deps.sh)" false
     finish
 fi
-wine_setup "$build_win" || { check "wine prefix set up" false; finish; }
-start_private_xvfb || { check "private Xvfb display" false; finish; }
+wine_gui_test_setup "$build_win/zentrix.exe" "$build_win"
 scratch=$(mktemp -d)
 wine_alsa_device none "$scratch/no-sound.conf"
 export NO_SOUND_ALSA_CONFIG=$ALSA_CONFIG_PATH NO_SOUND_RUNTIME=$scratch/no-pulse

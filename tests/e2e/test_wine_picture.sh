@@ -17,12 +17,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ ! -f "$build_win/zentrix.exe" ] || [ ! -x "$build/headless/zentrix-headless" ]; then
-    check "zentrix.exe and zentrix-headless built" false
+if [ ! -x "$build/headless/zentrix-headless" ]; then
+    check "zentrix-headless built" false
     finish
 fi
-wine_setup "$build_win" || { check "wine prefix set up" false; finish; }
-start_private_xvfb || { check "private Xvfb display" false; finish; }
+wine_gui_test_setup "$build_win/zentrix.exe" "$build_win"
 scratch=$(mktemp -d)
 wine_alsa_device file "$scratch/alsa.conf" /dev/null  # an unpaced device: the picture comes at once
 

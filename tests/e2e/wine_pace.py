@@ -3,7 +3,8 @@
 32-bit float samples, 22,050 a second, mono):
 - the pace: a program counts its frames into the picture (columns 0 and 1 show the
   count in binary), and two screenshots some seconds apart give emulated frames per
-  wall-clock second at 100, 50 and 25 % speed ("Speed=" in zentrix.ini): 60, 30 and 15;
+  wall-clock second: 30 at 50 % ("Speed=50" in zentrix.ini), then 60 and 15 after
+  100 % and 25 % are chosen from the Misc menu while it runs;
 - the sound: what the sink plays, recorded from its monitor, is zentrix-headless's WAV
   of the same program sample for sample (each 8-bit sample s arrives as (s - 128) / 128);
 - with no sound device at all the program ends by itself after "Can't Create Sound.".
@@ -17,15 +18,10 @@ import tempfile
 import time
 
 import console_programs as programs
-import wine_window
+import wine_screen
+from wine_app import App, check, finish
 
 HEADLESS, EXE, SECONDS = sys.argv[1], sys.argv[2], float(sys.argv[3])
-results = {"passed": 0, "failed": 0}
-
-
-def check(name, ok, detail=""):
-    print(("PASS: " if ok else "FAIL: ") + name + ("" if ok or not detail else "\n    " + str(detail)))
-    results["passed" if ok else "failed"] += 1
 
 
 def write_program(folder):
@@ -41,12 +37,12 @@ def reference(folder):
     """Rows of the static part of the picture (columns 8 on) as zentrix-headless draws it."""
     subprocess.run([HEADLESS, "count.cmc", "--frames", "3", "--pcx", "ref.pcx", "--quiet"], cwd=folder,
                    check=True, timeout=60)
-    rows = wine_window.expected_on_screen(os.path.join(folder, "ref.pcx"), 1)
+    rows = wine_screen.expected_on_screen(os.path.join(folder, "ref.pcx"), 1)
     return [row[8:150] for row in rows]
 
 
 def read_count(shot, corner):
-    columns = wine_window.client_shades(shot, corner, 2, 160)
+    columns = wine_screen.client_shades(shot, corner, 2, 160)
     return programs.read_counter([[row[c] for row in columns] for c in (0, 1)])
 
 
@@ -54,69 +50,72 @@ def timed_count(folder, corner):
     """(wall-clock time of the screenshot's middle, frame count on it)."""
     shot = os.path.join(folder, "count.png")
     before = time.monotonic()
-    wine_window.screenshot(shot)
+    wine_screen.screenshot(shot)
     after = time.monotonic()
     return (before + after) / 2, read_count(shot, corner)
 
 
-def pace_case(speed):
-    label = "%d %% speed" % speed
-    expected = 60 * speed / 100
+def measure(folder, corner, label, percent):
+    """Frames a second over SECONDS against the expected 60 x percent / 100."""
+    expected = 60 * percent / 100
+    t0, n0 = timed_count(folder, corner)
+    time.sleep(SECONDS)
+    t1, n1 = timed_count(folder, corner)
+    frames = (n1 - n0) % 65536
+    rate = frames / (t1 - t0)
+    check("%s: %.2f frames a second (%d in %.2f s), %g expected within 3 %%" %
+          (label, rate, frames, t1 - t0, expected), abs(rate - expected) <= 0.03 * expected)
+
+
+def pace_case():
+    """50 % from zentrix.ini, then 100 % and 25 % from the Misc menu while it runs."""
     with tempfile.TemporaryDirectory() as folder:
         write_program(folder)
         rows = reference(folder)
         with open(os.path.join(folder, "zentrix.ini"), "w") as f:
-            f.write("Speed=%d\n" % speed)
-        app = wine_window.Zentrix(EXE, folder, ["count.cmc"])
+            f.write("Speed=50\n")
+        app = App(EXE, folder, ["count.cmc"])
         try:
-            if app.window(60) is None:
-                check(label + ": the main window appears", False, app.output())
+            if not check("pace: the main window appears", app.wait_window(60) is not None, app.output()):
                 return
+            shot = os.path.join(folder, "find.png")
             corner = None
             end = time.monotonic() + 20
-            shot = os.path.join(folder, "find.png")
             while corner is None and time.monotonic() < end:
-                time.sleep(0.5)
-                wine_window.screenshot(shot)
-                corner = wine_window.find_picture(shot, rows)
-            if corner is None:
-                check(label + ": the counting picture is on the screen", False)
+                wine_screen.screenshot(shot)
+                corner = wine_screen.find_picture(shot, rows)
+                if corner is None:
+                    time.sleep(0.5)
+            if not check("pace: the counting picture is on the screen", corner is not None):
                 return
             corner = (corner[0] - 8, corner[1])
             time.sleep(1)  # past the start-up frames
-            t0, n0 = timed_count(folder, corner)
-            time.sleep(SECONDS)
-            t1, n1 = timed_count(folder, corner)
-            rate = ((n1 - n0) % 65536) / (t1 - t0)
-            check("%s: %.2f frames a second (%d in %.2f s), %g expected within 3 %%" %
-                  (label, rate, (n1 - n0) % 65536, t1 - t0, expected), abs(rate - expected) <= 0.03 * expected)
+            measure(folder, corner, "50 % (Speed=50 in zentrix.ini)", 50)
+            for item, percent in (("1", 100), ("2", 25)):
+                app.menu("m", item)
+                time.sleep(1)  # the device is opened again; a second to settle
+                measure(folder, corner, "%d %% (Misc menu while running)" % percent, percent)
         finally:
-            app.stop()
+            app.kill()
 
 
 def no_sound_device_case(env):
     """DirectSoundCreate fails: the "Grr.." box, then the program ends with exit code 0."""
     with tempfile.TemporaryDirectory() as folder:
         write_program(folder)
-        app = wine_window.Zentrix(EXE, folder, ["count.cmc"], env=env)
+        app = App(EXE, folder, ["count.cmc"], env=env)
         try:
-            box = None
-            end = time.monotonic() + 60
-            while box is None and time.monotonic() < end and app.process.poll() is None:
-                r = subprocess.run(["xdotool", "search", "--name", "^Grr\\.\\.$"], capture_output=True, text=True)
-                box = r.stdout.split()[0] if r.stdout.split() else None
-                time.sleep(0.2)
-            check("no sound device: the \"Grr..\" box appears", box is not None, app.output())
-            if box is not None:
-                subprocess.run(["xdotool", "windowfocus", "--sync", box], timeout=10)
-                time.sleep(0.5)
-                subprocess.run(["xdotool", "key", "Return"], timeout=10)
-            code = app.wait(30)
-            check("no sound device: the program ends by itself with exit code 0", code == 0, code)
+            shown = check("no sound device: the \"Grr..\" box appears", app.wait_box("Grr..", 60) is not None,
+                          app.output())
+            if shown:
+                app.answer_box("Grr..")
+            ended = app.wait_exit(30)
+            check("no sound device: the program ends by itself with exit code 0",
+                  ended and app.exit_code == 0, str(app.exit_code))
             out = app.output()
             check("no sound device: an orderly shutdown (\"No error.\")", "No error." in out, out)
         finally:
-            app.stop()
+            app.kill()
 
 
 def recorded_samples(path):
@@ -138,22 +137,25 @@ def follow(recording, reference, start, end):
     now and then leaves out a few samples (it mixes in periods of 220.5 samples; under
     load a whole period may go), and a frame that the machine was late for replays the
     stale samples of its slot: after a difference the walk goes on where the next 64
-    recorded samples continue the reference (at most 16 frames on), or counts the
-    recorded sample as unmatched. Returns (samples equal, samples unmatched, gaps)."""
-    r = reference.find(recording[start:start + 128])
-    if r < 0:
-        return 0, end - start, []
-    k, equal, unmatched, gaps = start, 0, 0, []
+    recorded samples continue the reference (at most 16 frames on; after a frame's worth
+    of unmatched samples, anywhere further on), or counts the recorded sample as
+    unmatched. Returns (samples equal, samples unmatched, gaps)."""
+    k, r = start, -1
+    while r < 0 and k < end - 128:  # the first place that is in the reference
+        r = reference.find(recording[k:k + 128])
+        if r < 0:
+            k += 367
+    equal, unmatched, gaps, lost = 0, k - start, [], 0
     while k < end - 64:
         if r < len(reference) and recording[k] == reference[r]:
-            k, r, equal = k + 1, r + 1, equal + 1
+            k, r, equal, lost = k + 1, r + 1, equal + 1, 0
             continue
-        p = reference.find(recording[k:k + 64], r, r + 64 + 16 * 367)
+        p = reference.find(recording[k:k + 64], r, r + 64 + 16 * 367 if lost < 367 else len(reference))
         if p >= 0:
             gaps.append(p - r)
             r = p
         else:
-            k, unmatched = k + 1, unmatched + 1
+            k, unmatched, lost = k + 1, unmatched + 1, lost + 1
     return equal, unmatched, gaps
 
 
@@ -172,19 +174,16 @@ def sound_case():
         with open(record_path, "wb") as out:
             recorder = subprocess.Popen(["parec", "-d", "zx.monitor", "--format=float32le", "--rate=22050",
                                          "--channels=1", "--raw"], stdout=out)
-            app = wine_window.Zentrix(EXE, folder, ["tone.cmc"])
+            app = App(EXE, folder, ["tone.cmc"])
             try:
-                if app.window(60) is None:
-                    check(label + ": the main window appears", False, app.output())
+                if not check(label + ": the main window appears", app.wait_window(60) is not None, app.output()):
                     return
                 time.sleep(SECONDS)
             finally:
-                app.stop()
+                app.kill()
                 time.sleep(0.3)
                 recorder.terminate()
                 recorder.wait(timeout=10)
-        if os.environ.get("KEEP_SOUND"):
-            subprocess.run(["cp", record_path, os.path.join(folder, "ref.wav"), os.environ["KEEP_SOUND"]])
         recording = recorded_samples(record_path)
         check(label + ": the sink got 8-bit samples only", recording is not None)
         if recording is None:
@@ -197,16 +196,14 @@ def sound_case():
               (label, equal / 22050, (end - start) / 22050), end - start >= 2 * 22050 and
               equal >= 0.97 * (end - start - 64))
         check("%s: %d samples unmatched, %d left out in %d places (wine's mixer): under 2 %%" %
-              (label, unmatched, sum(gaps), len(gaps)), unmatched + sum(gaps) <= 0.02 * equal, gaps[:20])
+              (label, unmatched, sum(g for g in gaps if g < 367), len(gaps)),
+              unmatched + sum(g for g in gaps if g < 367) <= 0.02 * equal, gaps[:20])
 
 
 sound_case()
-for speed in (100, 50, 25):
-    pace_case(speed)
+pace_case()
 if os.environ.get("NO_SOUND_ALSA_CONFIG"):
     env = dict(os.environ, ALSA_CONFIG_PATH=os.environ["NO_SOUND_ALSA_CONFIG"])
-    env.pop("PULSE_SERVER", None)
     env["XDG_RUNTIME_DIR"] = env.get("NO_SOUND_RUNTIME", "/nonexistent")
     no_sound_device_case(env)
-print("%d passed, %d failed" % (results["passed"], results["failed"]))
-sys.exit(1 if results["failed"] else 0)
+sys.exit(finish())

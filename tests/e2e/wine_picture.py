@@ -12,15 +12,10 @@ import tempfile
 import time
 
 import console_programs as programs
-import wine_window
+import wine_screen
+from wine_app import App, check, finish, geometry
 
 HEADLESS, EXE = sys.argv[1], sys.argv[2]
-results = {"passed": 0, "failed": 0}
-
-
-def check(name, ok, detail=""):
-    print(("PASS: " if ok else "FAIL: ") + name + ("" if ok or not detail else "\n    " + detail))
-    results["passed" if ok else "failed"] += 1
 
 
 def write_program(folder, columns, rows, page):
@@ -38,43 +33,37 @@ def one_case(columns, rows, page, scale):
         write_program(folder, columns, rows, page)
         r = subprocess.run([HEADLESS, "pic.cmc", "--frames", "3", "--pcx", "ref.pcx", "--scale", str(scale),
                             "--quiet"], cwd=folder, capture_output=True, text=True, timeout=60)
-        if r.returncode != 0:
-            check(label + ": zentrix-headless writes the reference", False, r.stderr)
+        if not check(label + ": zentrix-headless writes the reference", r.returncode == 0, r.stderr):
             return
-        expected = wine_window.expected_on_screen(os.path.join(folder, "ref.pcx"), scale)
+        expected = wine_screen.expected_on_screen(os.path.join(folder, "ref.pcx"), scale)
         with open(os.path.join(folder, "zentrix.ini"), "w") as f:
             f.write("MainMulti=%d\n" % scale)
-        app = wine_window.Zentrix(EXE, folder, ["pic.cmc"])
+        app = App(EXE, folder, ["pic.cmc"])
         try:
-            window = app.window(60)
-            check(label + ": the main window appears", window is not None, app.output())
-            if window is None:
+            if not check(label + ": the main window appears", app.wait_window(60) is not None, app.output()):
                 return
             shot = os.path.join(folder, "shot.png")
             corner = None
             end = time.monotonic() + 20  # the picture comes with the first frames
             while corner is None and time.monotonic() < end:
-                time.sleep(0.5)
-                wine_window.screenshot(shot)
-                corner = wine_window.find_picture(shot, expected)
-            check(label + ": the client area shows the headless picture shade for shade", corner is not None,
-                  "not found on the screen")
-            if corner is None:
+                wine_screen.screenshot(shot)
+                corner = wine_screen.find_picture(shot, expected)
+                if corner is None:
+                    time.sleep(0.5)
+            if not check(label + ": the client area shows the headless picture shade for shade",
+                         corner is not None, "not found on the screen"):
                 return
-            # The picture fills the client area: the window is exactly as large as it.
-            r = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True)
-            size = [line.split()[1] for line in r.stdout.splitlines() if "Geometry" in line]
-            width, height = (int(v) for v in size[0].split("x")) if size else (0, 0)
+            # The picture fills the client area: the window is as large as it and its frame.
+            _, _, width, height = geometry(app.window)
             check(label + ": the window is the picture's size plus frame and menu",
                   width - columns * scale in range(0, 20) and height - rows * scale in range(1, 80),
-                  r.stdout.strip())
+                  "%dx%d" % (width, height))
         finally:
-            app.stop()
+            app.kill()
 
 
 # 200 x 200 has no PCX picture (it does not fit in a page), so it has no reference here.
 for case in ((160, 160, 0, 1), (100, 200, 1, 2), (100, 160, 1, 3), (200, 160, 0, 4), (160, 200, 1, 1),
              (200, 160, 1, 2)):
     one_case(*case)
-print("%d passed, %d failed" % (results["passed"], results["failed"]))
-sys.exit(1 if results["failed"] else 0)
+sys.exit(finish())

@@ -1,14 +1,10 @@
-"""Driving the built zentrix.exe under wine from outside, for the wine end-to-end tests:
-start it in a working folder, find its main window, take screenshots, find the console
-picture in them, stop it. The caller has set up DISPLAY, WINEPREFIX and the sound device
-(scripts/wine_env.sh)."""
-import os
+"""The console picture on the screen, for the wine end-to-end tests: screenshots of the
+private display, the shades in them, the picture zentrix-headless's PCX gives on the
+screen at a scale, and where in a screenshot it is (wine draws the frame and menu bar
+itself, so the client area is found by its picture)."""
 import subprocess
-import time
 
 from PIL import Image
-
-TITLE = "Zentrix Emulator / Debugger."
 # Screen colours of the four shades on the 32-bit desktop, and the greys of the PCX
 # pictures zentrix-headless writes.
 SCREEN_SHADES = {255: 0, 191: 1, 127: 2, 0: 3}
@@ -65,41 +61,3 @@ def client_shades(screen_path, corner, width, height):
     data, (screen_width, _) = shade_bytes(Image.open(screen_path), SCREEN_SHADES)
     x0, y0 = corner
     return [data[(y0 + y) * screen_width + x0:(y0 + y) * screen_width + x0 + width] for y in range(height)]
-
-
-class Zentrix:
-    """One run of zentrix.exe in the folder `workdir` with `args`."""
-
-    def __init__(self, exe, workdir, args=(), env=None):
-        self.log_path = os.path.join(workdir, "output.log")
-        self.log = open(self.log_path, "wb")
-        self.process = subprocess.Popen(["wine", exe] + list(args), cwd=workdir, stdout=self.log,
-                                        stderr=subprocess.STDOUT, env=env)
-
-    def window(self, seconds=60):
-        """The main window's id, waiting at most `seconds`; None if it does not come."""
-        end = time.monotonic() + seconds
-        pattern = "^" + TITLE.replace(".", "\\.") + "$"
-        while time.monotonic() < end and self.process.poll() is None:
-            r = subprocess.run(["xdotool", "search", "--name", pattern], capture_output=True, text=True)
-            if r.stdout.split():
-                return r.stdout.split()[0]
-            time.sleep(0.1)
-        return None
-
-    def wait(self, seconds):
-        """The exit code, or None when the program still runs after `seconds`."""
-        try:
-            return self.process.wait(timeout=seconds)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(timeout=30)
-        self.log.close()
-
-    def output(self):
-        with open(self.log_path, "rb") as f:
-            return f.read().decode("latin-1")
