@@ -29,11 +29,10 @@ wine_alsa_device file "$scratch/alsa.conf" /dev/null  # an unpaced device: the p
 
 (cd "$here" && timeout -s KILL 600 /usr/bin/python3 wine_picture.py "$build/headless/zentrix-headless" \
     "$build_win/zentrix.exe") >"$scratch/picture.log" 2>&1
-picture_status=$?
 grep -v '^[0-9]* passed, [0-9]* failed$' "$scratch/picture.log"
 passed=$((passed + $(grep -c '^PASS: ' "$scratch/picture.log")))
 failed=$((failed + $(grep -c '^FAIL: ' "$scratch/picture.log")))
-check "the picture cases ran to their end" [ "$picture_status" -eq 0 ] || grep -q '^FAIL: ' "$scratch/picture.log"
+check "the picture cases ran to their end" grep -q '^[0-9]* passed, [0-9]* failed$' "$scratch/picture.log"
 
 stop_private_xvfb
 start_private_xvfb 8 || { check "private 8-bit Xvfb display" false; finish; }
