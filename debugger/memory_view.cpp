@@ -42,23 +42,23 @@ unsigned mem_scroll_position() { return (mem_view_address % mem_space_size()) / 
 
 uint8_t mem_read_view(uint32_t a) {
     switch (mem_type & 3) {
-        case MEM_LOGICAL: return cpu_read(static_cast<uint16_t>(a));
-        case MEM_PHYSICAL: return read_physical(a & 0x1FFFFFu);
-        case MEM_VRAM: return VIDEO_RAM[a & 0x3FFFu];
+        case MEM_VIEW_LOGICAL: return cpu_read(static_cast<uint16_t>(a));
+        case MEM_VIEW_PHYSICAL: return read_physical(a & 0x1FFFFFu);
+        case MEM_VIEW_VRAM: return VIDEO_RAM[a & 0x3FFFu];
         default: return BRAM[a & 0x1FFFFu];
     }
 }
 
 void mem_write_view(uint32_t a, uint8_t v) {
     switch (mem_type & 3) {
-        case MEM_LOGICAL: {
+        case MEM_VIEW_LOGICAL: {
             const uint16_t l = static_cast<uint16_t>(a);
             read_pages[l >> 12][l & 0x0FFFu] = v;  // the byte that is read, ROM included
             if (bram_enabled) check_bram_bank_write(l, v);
             break;
         }
-        case MEM_PHYSICAL: write_physical(a & 0x1FFFFFu, v); break;
-        case MEM_VRAM: VIDEO_RAM[a & 0x3FFFu] = v; break;
+        case MEM_VIEW_PHYSICAL: write_physical(a & 0x1FFFFFu, v); break;
+        case MEM_VIEW_VRAM: VIDEO_RAM[a & 0x3FFFu] = v; break;
         default: BRAM[a & 0x1FFFFu] = v; break;
     }
 }
@@ -70,14 +70,14 @@ void mem_cell_text(char* out, std::size_t size, int column, uint32_t row_address
     const uint8_t type = mem_type & 3;
     if (column == 0) {
         switch (type) {
-            case MEM_LOGICAL: format_word(n, row_address & 0xFFFFu); break;
-            case MEM_PHYSICAL: format_long(n, row_address & 0x1FFFFFu); break;
-            case MEM_VRAM: format_word(n, row_address & 0x3FFFu); break;
+            case MEM_VIEW_LOGICAL: format_word(n, row_address & 0xFFFFu); break;
+            case MEM_VIEW_PHYSICAL: format_long(n, row_address & 0x1FFFFFu); break;
+            case MEM_VIEW_VRAM: format_word(n, row_address & 0x3FFFu); break;
             default: format_long(n, row_address & 0x1FFFFu); break;
         }
         std::snprintf(out, size, "%s:", n);
     } else if (column == 1) {
-        if (type != MEM_LOGICAL) return;
+        if (type != MEM_VIEW_LOGICAL) return;
         const uint16_t l = static_cast<uint16_t>(row_address);
         const int32_t physical = logical_to_physical(l);
         char name[SYMBOL_NAME_SIZE];
@@ -174,7 +174,7 @@ void mem_step_selected(int delta) {
 void mem_watch_selected() {
     if (!mem_has_selection || mem_word_mode) return;
     const uint8_t type = mem_type & 3;
-    const uint32_t a = type == MEM_LOGICAL || type == MEM_VRAM ? mem_selected_address & 0xFFFFu : mem_selected_address;
+    const uint32_t a = type == MEM_VIEW_LOGICAL || type == MEM_VIEW_VRAM ? mem_selected_address & 0xFFFFu : mem_selected_address;
     add_watch(rule().watch_type, a);
 }
 
@@ -185,13 +185,13 @@ bool mem_bp_request(CondBpRequest* request) {
     char* box = request->boxes[request->kind];
     const uint32_t a = mem_selected_address;
     switch (mem_type & 3) {
-        case MEM_LOGICAL: {
+        case MEM_VIEW_LOGICAL: {
             format_word(box, a);
             const int32_t physical = logical_to_physical(static_cast<uint16_t>(a));
             if (physical >= 0) drop_trailing_h(format_long(request->boxes[COND_PHYS_MEM], static_cast<uint32_t>(physical)));
             break;
         }
-        case MEM_VRAM: format_word(box, a); break;
+        case MEM_VIEW_VRAM: format_word(box, a); break;
         default: format_long(box, a); break;
     }
     drop_trailing_h(box);

@@ -23,13 +23,13 @@ protected:
         MachineTest::SetUp();
         use_symbols = true;
         clear_symbols();
-        mem_type = MEM_LOGICAL;
+        mem_type = MEM_VIEW_LOGICAL;
         mem_view_address = 0;
         mem_has_selection = false;
         mem_word_mode = false;
         mem_clicked_column = 0;
     }
-    void TearDown() override { mem_type = MEM_LOGICAL; }
+    void TearDown() override { mem_type = MEM_VIEW_LOGICAL; }
 
     static std::vector<std::string> row(uint32_t address) {
         std::vector<std::string> texts;
@@ -91,7 +91,7 @@ TEST_F(MemoryViewTest, LogicalRowsShowSymbolOrPhysicalAndCharacters) {
 }
 
 TEST_F(MemoryViewTest, OtherViewsShowTheirAddressWidthsAndNoSymbolColumn) {
-    mem_set_type(MEM_VRAM);
+    mem_set_type(MEM_VIEW_VRAM);
     VIDEO_RAM[0x3FFF] = 0x33;
     VIDEO_RAM[0] = 0x31;
     Row vram = row(0x3FF8);
@@ -101,7 +101,7 @@ TEST_F(MemoryViewTest, OtherViewsShowTheirAddressWidthsAndNoSymbolColumn) {
     EXPECT_EQ(row(0x4000)[0], "0000h:") << "wraps to the start of video RAM";
     EXPECT_EQ(row(0x3FFC)[10].substr(3, 2), "31") << "bytes 3FFFh and 0000h";
 
-    mem_set_type(MEM_PHYSICAL);
+    mem_set_type(MEM_VIEW_PHYSICAL);
     EXTERNAL_ROM[0x1FFFFF] = 0x42;
     Row phys = row(0x1FFFF8);
     EXPECT_EQ(phys[0], "1FFFF8h:");
@@ -111,7 +111,7 @@ TEST_F(MemoryViewTest, OtherViewsShowTheirAddressWidthsAndNoSymbolColumn) {
     bram_enabled = true;
     EXPECT_EQ(row(0x1FFFF8)[9], "00h") << "BRAM bank 0 replaces the top bank";
 
-    mem_set_type(MEM_BRAM);
+    mem_set_type(MEM_VIEW_BRAM);
     Row bram = row(0x1FFF8);
     EXPECT_EQ(bram[0], "01FFF8h:");
     EXPECT_EQ(bram[2], "0Fh") << "bank 15 is filled with 0Fh";
@@ -120,7 +120,7 @@ TEST_F(MemoryViewTest, OtherViewsShowTheirAddressWidthsAndNoSymbolColumn) {
 
 TEST_F(MemoryViewTest, ReadsAndWritesOfEachView) {
     // Logical: a ROM byte can be patched; the store goes where the page is read from.
-    mem_set_type(MEM_LOGICAL);
+    mem_set_type(MEM_VIEW_LOGICAL);
     mem_write_view(0x2005, 0x99);
     EXPECT_EQ(EXTERNAL_ROM[0x0005], 0x99);
     EXPECT_EQ(mem_read_view(0x12005), 0x99) << "16-bit wrap";
@@ -141,7 +141,7 @@ TEST_F(MemoryViewTest, ReadsAndWritesOfEachView) {
     EXPECT_EQ(bram_bank, 5);
 
     // Physical: the bank register at 1FC009h too, and the ROM otherwise.
-    mem_set_type(MEM_PHYSICAL);
+    mem_set_type(MEM_VIEW_PHYSICAL);
     mem_write_view(0x1FC009, 0x07);
     EXPECT_EQ(bram_bank, 7);
     EXPECT_EQ(mem_read_view(0x1FE000), 7) << "bank 7 is filled with 07h";
@@ -149,12 +149,12 @@ TEST_F(MemoryViewTest, ReadsAndWritesOfEachView) {
     EXPECT_EQ(EXTERNAL_ROM[0x012345], 0x5A) << "21-bit addresses";
     EXPECT_EQ(mem_read_view(0x012345), 0x5A);
 
-    mem_set_type(MEM_VRAM);
+    mem_set_type(MEM_VIEW_VRAM);
     mem_write_view(0x4001, 0x66);
     EXPECT_EQ(VIDEO_RAM[1], 0x66);
     EXPECT_EQ(mem_read_view(0x0001), 0x66);
 
-    mem_set_type(MEM_BRAM);
+    mem_set_type(MEM_VIEW_BRAM);
     mem_write_view(0x21000, 0x77);
     EXPECT_EQ(BRAM[0x1000], 0x77);
     EXPECT_EQ(mem_read_view(0x1000), 0x77);
@@ -182,7 +182,7 @@ TEST_F(MemoryViewTest, ClickSelectsAByteOfAByteColumnOnly) {
 }
 
 TEST_F(MemoryViewTest, GotoMovesTheViewOrRestoresIt) {
-    mem_set_type(MEM_VRAM);
+    mem_set_type(MEM_VIEW_VRAM);
     mem_view_address = 0x0100;
     mem_goto_focus();
     mem_goto_changed("5000");
@@ -196,7 +196,7 @@ TEST_F(MemoryViewTest, GotoMovesTheViewOrRestoresIt) {
     EXPECT_EQ(mem_view_address, 0u);
     mem_goto_changed("123456789ABCDEF");  // beyond 32 bits: FFFFFFFFh
     EXPECT_EQ(mem_view_address, 0xFFFFFFFFu % 0x4000u);
-    mem_set_type(MEM_PHYSICAL);
+    mem_set_type(MEM_VIEW_PHYSICAL);
     hex_display = false;
     mem_goto_changed("2097160");
     EXPECT_EQ(mem_view_address, 8u);
@@ -225,23 +225,23 @@ TEST_F(MemoryViewTest, ScrollBarArithmetic) {
         uint32_t to;
     };
     const Case cases[] = {
-        {MEM_LOGICAL, 0x0004, MEM_LINE_UP, 0, 0x0000},
-        {MEM_LOGICAL, 0x0100, MEM_LINE_UP, 8, 0x00F8},
-        {MEM_LOGICAL, 0xFFF0, MEM_LINE_DOWN, 2047, 0xFFF8},
-        {MEM_LOGICAL, 0xFFF8, MEM_LINE_DOWN, 2047, 0xFFF8},
-        {MEM_LOGICAL, 0x0100, MEM_PAGE_UP, 8, 7 * 32},
-        {MEM_LOGICAL, 0x0010, MEM_PAGE_UP, 0, 0x0010},  // at position 0: no move
-        {MEM_LOGICAL, 0x0100, MEM_PAGE_DOWN, 8, 9 * 32},
-        {MEM_LOGICAL, 0xFFF8, MEM_PAGE_DOWN, 2048, 0xFFF8},  // at the end: no move
-        {MEM_LOGICAL, 0, MEM_THUMB, 100, 100 * 32},
-        {MEM_LOGICAL, 8, MEM_THUMB, 0, 0},
-        {MEM_LOGICAL, 0, MEM_THUMB, 2048, 0xFFF8},
-        {MEM_PHYSICAL, 0, MEM_THUMB, 2048, 0x1FFFF8},
-        {MEM_PHYSICAL, 0x1FFFF8, MEM_LINE_DOWN, 2047, 0x1FFFF8},
-        {MEM_VRAM, 0, MEM_THUMB, 2048, 0x3FF8},
-        {MEM_VRAM, 0, MEM_PAGE_DOWN, 3, 32},
-        {MEM_BRAM, 0, MEM_THUMB, 2048, 0x1FFF8},
-        {MEM_BRAM, 0x100, MEM_PAGE_UP, 4, 3 * 64},
+        {MEM_VIEW_LOGICAL, 0x0004, MEM_LINE_UP, 0, 0x0000},
+        {MEM_VIEW_LOGICAL, 0x0100, MEM_LINE_UP, 8, 0x00F8},
+        {MEM_VIEW_LOGICAL, 0xFFF0, MEM_LINE_DOWN, 2047, 0xFFF8},
+        {MEM_VIEW_LOGICAL, 0xFFF8, MEM_LINE_DOWN, 2047, 0xFFF8},
+        {MEM_VIEW_LOGICAL, 0x0100, MEM_PAGE_UP, 8, 7 * 32},
+        {MEM_VIEW_LOGICAL, 0x0010, MEM_PAGE_UP, 0, 0x0010},  // at position 0: no move
+        {MEM_VIEW_LOGICAL, 0x0100, MEM_PAGE_DOWN, 8, 9 * 32},
+        {MEM_VIEW_LOGICAL, 0xFFF8, MEM_PAGE_DOWN, 2048, 0xFFF8},  // at the end: no move
+        {MEM_VIEW_LOGICAL, 0, MEM_THUMB, 100, 100 * 32},
+        {MEM_VIEW_LOGICAL, 8, MEM_THUMB, 0, 0},
+        {MEM_VIEW_LOGICAL, 0, MEM_THUMB, 2048, 0xFFF8},
+        {MEM_VIEW_PHYSICAL, 0, MEM_THUMB, 2048, 0x1FFFF8},
+        {MEM_VIEW_PHYSICAL, 0x1FFFF8, MEM_LINE_DOWN, 2047, 0x1FFFF8},
+        {MEM_VIEW_VRAM, 0, MEM_THUMB, 2048, 0x3FF8},
+        {MEM_VIEW_VRAM, 0, MEM_PAGE_DOWN, 3, 32},
+        {MEM_VIEW_BRAM, 0, MEM_THUMB, 2048, 0x1FFF8},
+        {MEM_VIEW_BRAM, 0x100, MEM_PAGE_UP, 4, 3 * 64},
     };
     for (const Case& c : cases) {
         mem_set_type(c.type);
@@ -251,31 +251,31 @@ TEST_F(MemoryViewTest, ScrollBarArithmetic) {
         EXPECT_EQ(mem_view_address, c.to) << "type " << int(c.type) << " from " << c.from << " how " << c.how;
         EXPECT_FALSE(mem_has_selection);
     }
-    mem_set_type(MEM_PHYSICAL);
+    mem_set_type(MEM_VIEW_PHYSICAL);
     mem_view_address = 0x1FFFF8;
     EXPECT_EQ(mem_scroll_position(), 2047u);
-    mem_set_type(MEM_VRAM);
+    mem_set_type(MEM_VIEW_VRAM);
     mem_view_address = 0x1000;
     EXPECT_EQ(mem_scroll_position(), 0x200u);
 }
 
 TEST_F(MemoryViewTest, TypeChangeClearsSelectionAndKeepsAnAddressThatFits) {
-    mem_set_type(MEM_PHYSICAL);
+    mem_set_type(MEM_VIEW_PHYSICAL);
     mem_view_address = 0x1F0000;
     mem_has_selection = true;
-    mem_set_type(MEM_BRAM);
+    mem_set_type(MEM_VIEW_BRAM);
     EXPECT_EQ(mem_view_address, 0u) << "1F0000h lies outside BRAM";
     EXPECT_FALSE(mem_has_selection);
-    EXPECT_EQ(mem_type, MEM_BRAM);
+    EXPECT_EQ(mem_type, MEM_VIEW_BRAM);
     mem_view_address = 0x3000;
-    mem_set_type(MEM_VRAM);
+    mem_set_type(MEM_VIEW_VRAM);
     EXPECT_EQ(mem_view_address, 0x3000u);
-    mem_set_type(MEM_LOGICAL);
+    mem_set_type(MEM_VIEW_LOGICAL);
     EXPECT_EQ(mem_view_address, 0x3000u);
 }
 
 TEST_F(MemoryViewTest, IncAndDecInByteModeStayInTheView) {
-    mem_set_type(MEM_VRAM);
+    mem_set_type(MEM_VIEW_VRAM);
     mem_view_address = 0x3FF8;
     select(9, 0);  // 3FFFh
     VIDEO_RAM[0x3FFF] = 0xFF;
@@ -307,7 +307,7 @@ TEST_F(MemoryViewTest, WordModeIncIsALogicalCpuStoreAcrossTheByteBoundary) {
     mbox_wrrom = false;
 
     // The physical view's Word mode still uses the logical address.
-    mem_set_type(MEM_PHYSICAL);
+    mem_set_type(MEM_VIEW_PHYSICAL);
     mem_view_address = 0xE0F8;
     select(9, 0);  // E0FFh
     EXTERNAL_RAM[0x00FF] = 0x12;
@@ -344,11 +344,11 @@ TEST_F(MemoryViewTest, WatchAndAddBreakpointFollowTheView) {
         const char* phys_box;
     };
     const Case cases[] = {
-        {MEM_LOGICAL, 0x2000, WATCH_LOGICAL, 0x2000, COND_MEMORY, "2000", "006000"},
-        {MEM_LOGICAL, 0xE000, WATCH_LOGICAL, 0xE000, COND_MEMORY, "E000", ""},
-        {MEM_PHYSICAL, 0x1FFFF8, WATCH_PHYSICAL, 0x1FFFF8, COND_PHYS_MEM, "1FFFF8", "1FFFF8"},
-        {MEM_VRAM, 0x3FF8, WATCH_VRAM, 0x3FF8, COND_VRAM, "3FF8", ""},
-        {MEM_BRAM, 0x1FFF8, WATCH_BRAM, 0x1FFF8, COND_BRAM, "01FFF8", ""},
+        {MEM_VIEW_LOGICAL, 0x2000, WATCH_LOGICAL, 0x2000, COND_MEMORY, "2000", "006000"},
+        {MEM_VIEW_LOGICAL, 0xE000, WATCH_LOGICAL, 0xE000, COND_MEMORY, "E000", ""},
+        {MEM_VIEW_PHYSICAL, 0x1FFFF8, WATCH_PHYSICAL, 0x1FFFF8, COND_PHYS_MEM, "1FFFF8", "1FFFF8"},
+        {MEM_VIEW_VRAM, 0x3FF8, WATCH_VRAM, 0x3FF8, COND_VRAM, "3FF8", ""},
+        {MEM_VIEW_BRAM, 0x1FFF8, WATCH_BRAM, 0x1FFF8, COND_BRAM, "01FFF8", ""},
     };
     write_reg(MMU1, 3);
     for (const Case& c : cases) {
@@ -374,7 +374,7 @@ TEST_F(MemoryViewTest, WatchAndAddBreakpointFollowTheView) {
     CondBpRequest request;
     EXPECT_FALSE(mem_bp_request(&request));
     hex_display = false;
-    mem_set_type(MEM_LOGICAL);
+    mem_set_type(MEM_VIEW_LOGICAL);
     mem_view_address = 0x2000;
     select(2, 0);
     ASSERT_TRUE(mem_bp_request(&request));
