@@ -24,6 +24,26 @@ constexpr int type_items[4] = {ID_MEM_LOGICAL, ID_MEM_PHYSICAL, ID_MEM_VRAM, ID_
 constexpr int LIST_LEFT = 8;
 constexpr int LIST_BORDERS = 2;  // one pixel of border on each side
 constexpr int TEXT_SIZE = 64;    // typed numbers longer than this are cut here
+constexpr int MAX_ROWS = 256;    // more than any screen holds
+
+// The lists are virtual: their texts are the cells of the last refresh.
+char cells[MEM_COLUMNS][MAX_ROWS][MEM_CELL_SIZE];
+int shown_rows;
+
+void cell_for_list(NMLVDISPINFOA* info, int column) {
+    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return;
+    const int row = info->item.iItem;
+    const char* text = row >= 0 && row < shown_rows ? cells[column][row] : "";
+    lstrcpynA(info->item.pszText, text, info->item.cchTextMax);
+}
+
+void cell_for_list(NMLVDISPINFOW* info, int column) {
+    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return;
+    const int row = info->item.iItem;
+    const char* text = row >= 0 && row < shown_rows ? cells[column][row] : "";
+    if (!MultiByteToWideChar(CP_ACP, 0, text, -1, info->item.pszText, info->item.cchTextMax))
+        info->item.pszText[0] = 0;
+}
 
 HWND list(HWND window, int column) { return GetDlgItem(window, list_ids[column]); }
 
@@ -169,7 +189,16 @@ INT_PTR CALLBACK memory_window_proc(HWND window, UINT message, WPARAM wparam, LP
         case WM_NOTIFY: {
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
             const int column = column_of(static_cast<int>(header->idFrom));
-            if (column < 0 || (header->code != NM_CLICK && header->code != NM_RCLICK)) return FALSE;
+            if (column < 0) return FALSE;
+            if (header->code == LVN_GETDISPINFOA) {
+                cell_for_list(reinterpret_cast<NMLVDISPINFOA*>(lparam), column);
+                return TRUE;
+            }
+            if (header->code == LVN_GETDISPINFOW) {
+                cell_for_list(reinterpret_cast<NMLVDISPINFOW*>(lparam), column);
+                return TRUE;
+            }
+            if (header->code != NM_CLICK && header->code != NM_RCLICK) return FALSE;
             const bool byte = click(window, column);
             if (header->code == NM_RCLICK && byte) show_context_menu(window, IDR_MEMORY_CONTEXT, -1, -1, prepare_context_menu);
             return TRUE;
@@ -210,29 +239,22 @@ void refresh_memory_window() {
     if (!mem_has_selection) set_edit_text(window, IDC_MEM_MODIFY, "None.");
     const int clicked = mem_clicked_column >= 0 && mem_clicked_column < MEM_COLUMNS ? mem_clicked_column : 0;
     const int remembered = selected_row(list(window, clicked));
-    for (int c = 0; c < MEM_COLUMNS; ++c) {
-        SendMessageA(list(window, c), WM_SETREDRAW, FALSE, 0);
-        SendMessageA(list(window, c), LVM_DELETEALLITEMS, 0, 0);
-    }
     int rows = static_cast<int>(SendMessageA(list(window, 0), LVM_GETCOUNTPERPAGE, 0, 0));
-    if (rows < 0) rows = 0;
+    rows = rows < 0 ? 0 : rows > MAX_ROWS ? MAX_ROWS : rows;
+    // The texts are made now, while no breakpoint can fire, and handed to the lists when
+    // they draw.
+    for (int c = 0; c < MEM_COLUMNS; ++c)
+        for (int k = 0; k < rows; ++k) mem_cell_text(cells[c][k], MEM_CELL_SIZE, c, mem_row_address(k));
+    shown_rows = rows;
     for (int c = 0; c < MEM_COLUMNS; ++c) {
         HWND l = list(window, c);
-        SendMessageA(l, LVM_SETITEMCOUNT, rows, 0);
-        for (int k = 0; k < rows; ++k) {
-            char text[MEM_CELL_SIZE];
-            mem_cell_text(text, sizeof text, c, mem_row_address(k));
-            LVITEMA item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = k;
-            item.pszText = text;
-            SendMessageA(l, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-        }
-    }
-    if (remembered >= 0 && remembered < rows)
-        ListView_SetItemState(list(window, clicked), remembered, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    for (int c = 0; c < MEM_COLUMNS; ++c) {
-        SendMessageA(list(window, c), WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(list(window, c), nullptr, TRUE);
+        // Only the clicked column keeps its selected row.
+        const int selected = selected_row(l);
+        const int wanted = c == clicked && remembered < rows ? remembered : -1;
+        if (selected >= 0 && selected != wanted) ListView_SetItemState(l, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+        if (SendMessageA(l, LVM_GETITEMCOUNT, 0, 0) != rows) SendMessageA(l, LVM_SETITEMCOUNT, rows, LVSICF_NOSCROLL);
+        if (wanted >= 0 && selected != wanted)
+            ListView_SetItemState(l, wanted, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        InvalidateRect(l, nullptr, FALSE);
     }
 }

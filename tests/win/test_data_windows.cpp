@@ -761,6 +761,36 @@ TEST_F(DataWindowsTest, DISABLED_RefreshBenchmark) {
     std::printf("refresh of the register, watch, memory (%d rows x 11 lists) and breakpoint windows: %.3f ms "
                 "(%.1f%% of a 16.7 ms frame)\n",
                 rows, ms, ms * 100 / (1000.0 / 60));
+    const std::pair<const char*, void (*)()> parts[] = {{"register", refresh_register_window},
+                                                         {"watch", refresh_watch_window},
+                                                         {"memory", refresh_memory_window},
+                                                         {"breakpoint", refresh_breakpoint_window}};
+    for (const auto& part : parts) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) without_breakpoints(part.second);
+        std::printf("  %s window: %.3f ms\n", part.first,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / rounds);
+    }
+    // Shown, with every window painted after its refresh.
+    for (HWND window : {reg(), mem(), watch(), bp()}) ShowWindow(window, SW_SHOWNOACTIVATE);
+    drain_messages();
+    const auto shown = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        refresh();
+        for (HWND window : {reg(), mem(), watch(), bp()}) RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
+    const double painted =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown).count() / rounds;
+    std::printf("refresh and paint of the four windows shown: %.3f ms (%.1f%% of a frame)\n", painted,
+                painted * 100 / (1000.0 / 60));
+    const char* names[] = {"register", "memory", "watch", "breakpoint"};
+    int n = 0;
+    for (HWND window : {reg(), mem(), watch(), bp()}) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 20; ++i) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        std::printf("  paint of the %s window: %.3f ms\n", names[n++],
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
+    }
     EXPECT_GE(rows, 30);
 }
 
