@@ -798,7 +798,9 @@ TEST_F(DataWindowsTest, DISABLED_Showcase) {
     // Shows every window with some content for ZENTRIX_SHOWCASE_SECONDS (default 10).
     const char* seconds_text = std::getenv("ZENTRIX_SHOWCASE_SECONDS");
     const int seconds = seconds_text ? std::atoi(seconds_text) : 10;
-    for (int i = 0; i < 64; ++i) EXTERNAL_RAM[i] = static_cast<uint8_t>("Zentrix memory window: bytes, characters and symbols. 0123456789"[i]);
+    const char text[] = "Zentrix memory window: bytes, characters and symbols.\n\x01\x02\xff";
+    for (size_t i = 0; i < sizeof text; ++i) EXTERNAL_ROM[0x6000 + i] = static_cast<uint8_t>(text[i]);
+    EXTERNAL_RAM[0] = 0x5A;
     write_reg(MMU1, 3);
     reg_file[PS1] = 0x41;
     SymbolRecord symbol{};
