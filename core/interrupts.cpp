@@ -2,12 +2,11 @@
 // timer as the timer registers program them.
 #include "core/interrupts.h"
 
+#include "core/debug_hooks.h"
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/serial.h"
 #include "cpu/cpu.h"
-#include "debugger/breakpoints.h"
-#include "debugger/trace.h"
 
 // Sources 0-7 request through IR0 (bit 7 down to bit 0), 8-13 through IR1; 14 and 15
 // are non-maskable and have no request bit. Priority 0 is never accepted.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/debug_hooks.h"
+
 // Branch hint for the hooks on the hot path, which a running machine almost never takes;
 // a plain condition on compilers without the builtin.
 #if defined(__GNUC__)
@@ -101,12 +103,8 @@ uint8_t read_physical(uint32_t p);
 void write_physical(uint32_t p, uint8_t v);
 
 // ---- CPU data access through the page tables ----
-// Debugger hooks reached from the hot path; each is guarded by one cheap test.
-extern uint16_t breakpoint_count;  // number of breakpoints; 0 disables every test
-extern bool mbox_wrrom;            // "MBOXwrrom": stop on writes to ROM
-void check_mem_read_bp(uint16_t a, uint8_t v);
-void check_mem_write_bp(uint16_t a, uint8_t v);
-void debug_mbox(int kind, uint16_t a);
+// The debugger hooks they reach (breakpoint_count, the memory-breakpoint tests, the
+// write-to-ROM message) are in core/debug_hooks.h; each is guarded by one cheap test.
 
 // Hooks = false leaves the hooks out, for the handler builds that run while none is on
 // (cpu/cpu.h): a read then makes no breakpoint test, a write is a plain store.

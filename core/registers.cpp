@@ -3,14 +3,10 @@
 // write_reg, which map R0-R15 onto internal RAM and apply the I/O side effects.
 #include "core/registers.h"
 
-#include <cstdio>
-
+#include "core/debug_hooks.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
 #include "core/serial.h"
-#include "debugger/breakpoints.h"
-#include "debugger/format.h"
-#include "debugger/trace.h"
 #include "sound/sound.h"
 #include "video/dma.h"
 #include "video/lcd.h"
@@ -22,14 +18,6 @@ namespace {
 
 // Internal RAM address of working register r in the window PS0 selects.
 inline uint8_t working_address(uint8_t r) { return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + r); }
-
-// "<before><byte><after>" as a UART trace line.
-void trace_uart(const char* before, uint8_t v, const char* after) {
-    char number[16];
-    char line[48];
-    std::snprintf(line, sizeof line, "%s%s%s", before, format_byte(number, v), after);
-    trace_write(line);
-}
 
 // What the CPU reads from port n (P0-P3): keypad scan for P0/P1, latches for P2/P3,
 // with output bit pairs replaced by the port register.

@@ -1,5 +1,11 @@
 // The life of the process: start-up, command line, reset, kernel loading, shutdown.
+// The machine's part (the reset, the shutdown) is core/startup.cpp; start_up, the
+// command line and the kernel loads read the settings file, run the debugger's scripts
+// and refresh the debug windows, so they are defined above the machine, in ui/launch.cpp.
 #pragma once
+#include <cstdint>
+
+constexpr uint16_t RESET_PC = 0x1020;  // pc after a reset and a kernel load
 
 void start_up(const char* command_line);
 void parse_command_line(const char* command_line);

@@ -1,10 +1,9 @@
 // The instruction cycle: debugger hooks, fetch and dispatch; the stack in its two modes.
 #include "cpu/cpu.h"
 
+#include "core/debug_hooks.h"
 #include "core/interrupts.h"
 #include "cpu/operands.h"
-#include "debugger/breakpoints.h"
-#include "debugger/trace.h"
 
 uint16_t pc;
 uint16_t cycle_counter;

@@ -1,9 +1,11 @@
-// Breakpoints, watches, debug messages and run control. The tests called from the
-// CPU's hot path are declared in core/machine.h beside the memory access they guard.
+// Breakpoints, watches, debug messages and run control. What the machine calls of them
+// (the breakpoint tests, the stop flag, debug_mbox, debugger_wait) is declared in
+// core/debug_hooks.h, which this header includes.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "core/debug_hooks.h"
 #include "core/machine.h"
 
 // ---- Breakpoint table: at most 512 entries in insertion order, breakpoint_count of them ----
@@ -53,10 +55,6 @@ bool has_exec_breakpoint(uint8_t kind, uint16_t address);
 void breakpoint_address_text(char* out, std::size_t size, const Breakpoint& bp);
 void breakpoint_conditions_text(char* out, std::size_t size, const Breakpoint& bp);
 
-void check_exec_bp();
-void check_reg_read_bp(uint8_t r, uint8_t v);
-void check_reg_write_bp(uint8_t r, uint8_t v);
-
 // ---- Watch list: at most 512 entries in insertion order ----
 constexpr uint16_t MAX_WATCHES = 512;
 enum WatchType : uint8_t { WATCH_REG = 0, WATCH_LOGICAL = 1, WATCH_VRAM = 2, WATCH_PHYSICAL = 3, WATCH_BRAM = 4 };
@@ -75,13 +73,10 @@ void remove_watch(unsigned index);
 // The watch window's line for watch w ("R:", "L:", "V:[", "P:[" or "B:[" ...).
 void watch_line_text(char* out, std::size_t size, const Watch& w);
 
-// ---- Debug messages ----
-enum DebugMboxKind { MBOX_WRITE_ROM = 0, MBOX_ILLEGAL_INSTRUCTION = 2 };
-extern bool mbox_illegalinst;  // "MBOXillegalinst"
-extern bool mbox_nerom;        // "MBOXnerom": stored and shown only
+// ---- Debug messages (debug_mbox and the other preferences: core/debug_hooks.h) ----
+extern bool mbox_nerom;  // "MBOXnerom": stored and shown only
 
-// ---- Run control ----
-extern bool break_flag;      // the machine must stop before its next instruction
+// ---- Run control (break_flag and debugger_wait: core/debug_hooks.h) ----
 extern bool run_permission;  // while clear, a stopped machine stays stopped
 
 // The temporary execution breakpoint of Step Over. kind 1: physical address, 2: logical.
@@ -92,10 +87,6 @@ struct StepOverTarget {
     bool added;  // the breakpoint was placed by Step Over (not one the user had set)
 };
 extern StepOverTarget step_over_target;
-
-// The debugger stop: refreshes the debug windows and pumps messages until the machine
-// may run; a quit message ends the wait and sets quit_requested.
-void debugger_wait();
 
 // The disassembly window's buttons.
 void debugger_step();       // one instruction, then stop again

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/interrupts.h"
+#include "core/registers.h"
 #include "cpu/cpu.h"
 #include "debugger/disasm.h"
 #include "debugger/format.h"
@@ -20,6 +21,9 @@ std::string open_name;
 bool may_call_or_return(uint8_t opcode) {
     return opcode == 0x49 || opcode == 0x3F || (opcode & 0xF0) == 0xE0 || opcode == 0xF8;
 }
+
+// The blitter's transfer kinds by DMC bits 2-1.
+const char* const kind_names[4] = {"VRAM->VRAM", "ROM->VRAM", "EXT RAM->VRAM", "VRAM->EXT RAM"};
 
 }  // namespace
 
@@ -73,4 +77,24 @@ void trace_interrupt(int n) {
     std::snprintf(row, sizeof row, "%s%.30s [%s]=%s ", n >= 14 ? "NMI: " : "INT: ", source.name,
                   format_address(vector, source.vector), format_word(handler, (high << 8) | low));
     trace_write(row);
+}
+
+void trace_uart(const char* before, uint8_t v, const char* after) {
+    char number[16];
+    char line[48];
+    std::snprintf(line, sizeof line, "%s%s%s", before, format_byte(number, v), after);
+    trace_write(line);
+}
+
+char* dma_trace_text(char* out, std::size_t size) {
+    const uint8_t dmc = reg_file[DMC];
+    char n[9][12];
+    std::snprintf(out, size, "DMA: %s (%c%c%c) Src:%s,%s->Dst:%s,%s Size:%s,%s DMPL:%s DMBR:%s DMVP:%s",
+                  kind_names[(dmc >> 1) & 3], (dmc & 0x08) ? 'X' : '.', (dmc & 0x10) ? 'Y' : '.',
+                  (dmc & 0x01) ? 'O' : 'C', format_byte(n[0], reg_file[DMX1]), format_byte(n[1], reg_file[DMY1]),
+                  format_byte(n[2], reg_file[DMX2]), format_byte(n[3], reg_file[DMY2]),
+                  format_byte(n[4], reg_file[DMDX] + 1u), format_byte(n[5], reg_file[DMDY] + 1u),
+                  format_byte(n[6], reg_file[DMPL]), format_byte(n[7], reg_file[DMBR]),
+                  format_byte(n[8], reg_file[DMVP]));
+    return out;
 }

@@ -7,6 +7,7 @@
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/startup.h"
+#include "debugger/trace.h"
 #include "fake_host.h"
 #include "video/dma.h"
 #include "video/lcd.h"

@@ -11,13 +11,11 @@
 // outside its region (VRAM -> EXT RAM beyond line 127, page 1 at 200 x 200) is dropped.
 #include "video/dma.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "core/debug_hooks.h"
 #include "core/machine.h"
 #include "core/registers.h"
-#include "debugger/format.h"
-#include "debugger/trace.h"
 #include "video/lcd.h"
 
 uint8_t dma_palette[4];
@@ -30,8 +28,6 @@ constexpr UnpackTable build_unpack(bool reversed) {
         for (int i = 0; i < 4; ++i) t[v][reversed ? 3 - i : i] = static_cast<uint8_t>((v >> (6 - 2 * i)) & 3);
     return t;
 }
-
-const char* const kind_names[4] = {"VRAM->VRAM", "ROM->VRAM", "EXT RAM->VRAM", "VRAM->EXT RAM"};
 
 // One memory seen as lines: line y starts at region offset origin + y * stride; the
 // source line counter wraps after `wrap` lines; size bounds every access to the region.
@@ -125,19 +121,6 @@ constexpr UnpackTable unpack_reversed_table = build_unpack(true);
 
 void dma_set_palette(uint8_t dmpl) {
     for (int v = 0; v < 4; ++v) dma_palette[v] = (dmpl >> (2 * v)) & 3;
-}
-
-char* dma_trace_text(char* out, std::size_t size) {
-    const uint8_t dmc = reg_file[DMC];
-    char n[9][12];
-    std::snprintf(out, size, "DMA: %s (%c%c%c) Src:%s,%s->Dst:%s,%s Size:%s,%s DMPL:%s DMBR:%s DMVP:%s",
-                  kind_names[(dmc >> 1) & 3], (dmc & 0x08) ? 'X' : '.', (dmc & 0x10) ? 'Y' : '.',
-                  (dmc & 0x01) ? 'O' : 'C', format_byte(n[0], reg_file[DMX1]), format_byte(n[1], reg_file[DMY1]),
-                  format_byte(n[2], reg_file[DMX2]), format_byte(n[3], reg_file[DMY2]),
-                  format_byte(n[4], reg_file[DMDX] + 1u), format_byte(n[5], reg_file[DMDY] + 1u),
-                  format_byte(n[6], reg_file[DMPL]), format_byte(n[7], reg_file[DMBR]),
-                  format_byte(n[8], reg_file[DMVP]));
-    return out;
 }
 
 void dma_transfer() {

@@ -2,7 +2,6 @@
 // external RAM, started by HALT with DMC bit 7 set.
 #pragma once
 #include <array>
-#include <cstddef>
 #include <cstdint>
 
 extern uint8_t dma_palette[4];  // DMPL split into four 2-bit fields
@@ -14,8 +13,3 @@ void dma_transfer();
 using UnpackTable = std::array<std::array<uint8_t, 4>, 256>;
 extern const UnpackTable unpack_table;
 extern const UnpackTable unpack_reversed_table;
-
-// The trace line of a transfer with the current registers, without the line feed:
-// "DMA: ROM->VRAM (..O) Src:00h,10h->Dst:08h,20h Size:10h,08h DMPL:E4h DMBR:05h DMVP:00h".
-// Writes at most size bytes (NUL included) and returns out.
-char* dma_trace_text(char* out, std::size_t size);
