@@ -485,6 +485,35 @@ TEST_F(DataWindowsTest, PhysicalByteChangedAndReadBackInTheLogicalView) {
     EXPECT_EQ(mem_view_address, 0x2010u) << "an empty box restores the address at focus";
 }
 
+TEST_F(DataWindowsTest, ModifyBoxBadInput) {
+    type_into(mem(), IDC_MEM_GOTO, "E000");
+    refresh();
+    type_into(mem(), IDC_MEM_MODIFY, "12");
+    EXPECT_EQ(EXTERNAL_RAM[0], 0x00) << "nothing is written without a selected byte";
+    click_row(mem(), IDC_MEM_BYTE0_LIST, 0);
+    EXTERNAL_RAM[0] = 0x33;
+    const std::string very_long(200, 'F');
+    struct Case {
+        const char* text;
+        bool hex;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"7f", true, 0x7F},   {"", true, 0x33},   {"zz", true, 0x00},  {"9x9", true, 0x09},
+        {"1FF", true, 0xFF},  {very_long.c_str(), true, 0xFF},         {"255", false, 255},
+        {"300", false, 300 & 0xFF},                {"0x41", true, 0x41},
+    };
+    for (const Case& c : cases) {
+        hex_display = c.hex;
+        type_into(mem(), IDC_MEM_MODIFY, c.text);
+        EXPECT_EQ(EXTERNAL_RAM[0], c.value) << "\"" << std::string(c.text).substr(0, 20) << "\"";
+        EXTERNAL_RAM[0] = 0x33;
+    }
+    hex_display = true;
+    refresh();
+    EXPECT_EQ(list_view_text(mem(), IDC_MEM_BYTE0_LIST, 0), "33h");
+}
+
 TEST_F(DataWindowsTest, VramAndPhysicalEdgesOfTheSpace) {
     command(mem(), ID_MEM_VRAM);
     type_into(mem(), IDC_MEM_GOTO, "5000");
