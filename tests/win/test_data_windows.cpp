@@ -846,7 +846,13 @@ TEST_F(DataWindowsTest, DISABLED_Showcase) {
     const int places[4][2] = {{0, 0}, {250, 0}, {0, 380}, {300, 380}};
     int i = 0;
     for (HWND window : {reg(), mem(), watch(), bp()}) {
-        SetWindowPos(window, nullptr, places[i][0], places[i][1], 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        // ZENTRIX_SHOWCASE_GROW=n: each window n pixels wider and taller than its template.
+        const char* grow_text = std::getenv("ZENTRIX_SHOWCASE_GROW");
+        const int grow = grow_text ? std::atoi(grow_text) : 0;
+        RECT r;
+        GetWindowRect(window, &r);
+        SetWindowPos(window, nullptr, places[i][0] + (i % 2) * grow, places[i][1] + (i / 2) * grow,
+                     r.right - r.left + grow, r.bottom - r.top + grow, SWP_NOZORDER);
         ShowWindow(window, SW_SHOWNORMAL);
         ++i;
     }
