@@ -84,3 +84,17 @@ wine_alsa_device() {
     esac
     export ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:$conf"
 }
+
+# For the end-to-end tests that drive a Windows program (with scripts/checks.sh sourced):
+# ends the test with a failed check unless the program $1 is built, the wine prefix of
+# the tree $2 is ready and a private display runs.
+wine_gui_test_setup() {
+    local exe=$1 build_win=$2
+    if [ ! -f "$exe" ]; then
+        echo "$(basename "$exe") not found in $build_win: build the MinGW tree first" >&2
+        check "$(basename "$exe") built" false
+        finish
+    fi
+    wine_setup "$build_win" || { check "wine prefix set up" false; finish; }
+    start_private_xvfb || { check "private Xvfb display" false; finish; }
+}

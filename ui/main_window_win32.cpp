@@ -1,9 +1,21 @@
 // The main window: a modeless dialog whose client area shows the console screen and
-// whose menu bar carries the emulator's commands.
+// whose menu bar carries the emulator's commands. Its messages become calls of the rules
+// in ui/main_window.h and ui/input.h; their results become Windows calls here.
 #include "ui/main_window_win32.h"
 
+#include <windowsx.h>
+
+#include "core/machine.h"
+#include "debugger/breakpoints.h"
+#include "debugger/debug_windows_win32.h"
+#include "ui/file_dialog_win32.h"
+#include "ui/input.h"
+#include "ui/main_window.h"
 #include "ui/resource.h"
-#include "video/lcd.h"
+#include "ui/settings.h"
+#include "video/display_win32.h"
+#include "video/pcx.h"
+#include "video/screen.h"
 
 HINSTANCE app_instance;
 HWND main_window;
@@ -12,24 +24,151 @@ namespace {
 // Windows' class atom of dialog boxes ("#32770").
 constexpr ATOM DIALOG_CLASS_ATOM = 32770;
 
+// Filter pairs of the file dialogs (the literal's own NUL ends the list).
+constexpr char PCX_FILTER[] = "PCX files (*.PCX)\0*.PCX\0";
+constexpr char ZXS_FILTER[] = "ZXS files (*.ZXS)\0*.ZXS\0";
+
 bool is_dialog(HWND window) {
     return static_cast<ATOM>(GetClassLongPtrA(window, GCW_ATOM)) == DIALOG_CLASS_ATOM;
 }
+
+bool is_key_message(UINT message) {
+    return message == WM_KEYDOWN || message == WM_SYSKEYDOWN || message == WM_KEYUP || message == WM_SYSKEYUP;
+}
+
+HWND place_window(int index) {
+    if (index == WIN_MAIN) return main_window;
+    return index > 0 && index < WINDOW_COUNT ? debug_windows[index] : nullptr;
+}
+
+PlaceRect window_rect(HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+// A window that lies off every monitor (a place saved on a screen that is gone, or a
+// hand-edited zentrix.ini) is moved onto the work area of the nearest one.
+void keep_on_screen(HWND window) {
+    const PlaceRect rect = window_rect(window);
+    const RECT r = {rect.left, rect.top, rect.right, rect.bottom};
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoA(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& m = monitor.rcMonitor;
+    if (rects_meet(rect, {m.left, m.top, m.right, m.bottom})) return;
+    const RECT& w = monitor.rcWork;
+    const PlaceRect moved = move_into_area(rect, {w.left, w.top, w.right, w.bottom});
+    SetWindowPos(window, nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void apply_misc_menu_states() {
+    HMENU menu = main_window ? GetMenu(main_window) : nullptr;
+    if (!menu) return;
+    MenuItemState states[MISC_ITEM_COUNT];
+    misc_menu_states(states);
+    for (const MenuItemState& s : states)
+        EnableMenuItem(menu, static_cast<UINT>(s.id), MF_BYCOMMAND | (s.grayed ? MF_GRAYED : MF_ENABLED));
+}
+
+void menu_command(HWND window, int id) {
+    const MenuCommand c = decode_command(id);
+    char name[FILE_NAME_CHARS];
+    switch (c.command) {
+        case Command::SAVE_PCX:
+            if (geometry_valid() && save_file_dialog(window, name, PCX_FILTER, "PCX"))
+                save_pcx_command(name, c.value);
+            break;
+        case Command::LOAD_STATE:
+            if (open_file_dialog(window, name, ZXS_FILTER, "ZXS")) load_state_command(name);
+            break;
+        case Command::SAVE_STATE:
+            if (save_file_dialog(window, name, ZXS_FILTER, "ZXS")) save_state_command(name, sizeof name);
+            break;
+        case Command::EXIT:
+            DestroyWindow(window);
+            break;
+        case Command::OPEN_WINDOW:
+            open_debug_window(c.value);
+            break;
+        case Command::SIZE:
+            size_window(window, c.value);
+            window_scale = static_cast<uint8_t>(c.value);
+            break;
+        case Command::SPEED:
+            change_speed(static_cast<uint16_t>(c.value));
+            apply_misc_menu_states();
+            break;
+        case Command::SOUND:
+            change_sound(c.value != 0);
+            apply_misc_menu_states();
+            break;
+        case Command::LINK:
+            change_link(c.value);
+            break;
+        case Command::NONE:
+            break;
+    }
+}
+
+// A debug window open at shutdown records its place while it still exists, then goes.
+bool destroy_open_debug_window(int index) {
+    HWND window = debug_windows[index];
+    if (!window || !IsWindow(window)) return false;
+    save_window_place(index);
+    DestroyWindow(window);
+    debug_windows[index] = nullptr;
+    return true;
+}
 }  // namespace
 
-INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM) {
+INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    keyboard_handler(message, wparam);
     switch (message) {
         case WM_INITDIALOG:
             return TRUE;
+        case WM_SYSKEYDOWN:
+        case WM_SYSKEYUP:
+            // F10 is a quit key here, not the key that opens the menu bar (which would take
+            // the next arrow keys away from the console); other system keys (Alt+F4, Alt+
+            // letter) keep their meaning.
+            return wparam == VK_F10;
+        case WM_LBUTTONDOWN: {
+            RECT client;
+            if (GetClientRect(window, &client))
+                stylus_down(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), client.right, client.bottom);
+            return TRUE;
+        }
+        case WM_LBUTTONUP:
+            stylus_up();
+            return TRUE;
+        case WM_PAINT: {
+            // The background is painted first, so the picture drawn after it stays.
+            PAINTSTRUCT paint;
+            BeginPaint(window, &paint);
+            EndPaint(window, &paint);
+            if (break_flag && emulation_running) present_screen();
+            return TRUE;
+        }
+        case WM_SIZE:
+            InvalidateRect(window, nullptr, FALSE);
+            UpdateWindow(window);
+            return TRUE;
+        case WM_QUERYNEWPALETTE:
+            realise_palette();
+            return TRUE;
+        case WM_PALETTECHANGED:
+            if (reinterpret_cast<HWND>(wparam) != window) realise_palette();
+            return TRUE;
         case WM_COMMAND:
-            if (LOWORD(wparam) == ID_FILE_EXIT) DestroyWindow(window);
+            menu_command(window, LOWORD(wparam));
             return TRUE;
         case WM_CLOSE:
             DestroyWindow(window);
             return TRUE;
         case WM_DESTROY:
+            shutdown_sequence({destroy_debug_dialogs, destroy_open_debug_window, save_window_place});
             if (window == main_window) main_window = nullptr;
-            PostQuitMessage(0);
             return TRUE;
         default:
             return FALSE;
@@ -46,11 +185,33 @@ HWND create_main_window(HINSTANCE instance, int show_code) {
     return main_window;
 }
 
-// Filled in by the main window's commands and input handling.
-void keyboard_handler(UINT, WPARAM) {}
-void show_speed_and_sound_settings() {}
-void save_window_place(int) {}
-void restore_window_place(int) {}
+void keyboard_handler(UINT message, WPARAM key) {
+    if (!is_key_message(message)) return;
+    const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    if (handle_key(static_cast<int>(key), down)) show_in_disasm_edit_box(step_constant_text().c_str());
+}
+
+void show_speed_and_sound_settings() {
+    apply_misc_menu_states();
+    show_speed_note();
+}
+
+void save_window_place(int index) {
+    HWND window = place_window(index);
+    const bool exists = window && IsWindow(window);
+    record_window_place(index, exists, exists ? window_rect(window) : PlaceRect{});
+}
+
+void restore_window_place(int index) {
+    PlaceRect rect;
+    if (!main_window || !place_to_restore(index, &rect)) return;
+    if (index != WIN_MAIN)
+        SendMessageA(main_window, WM_COMMAND, MAKEWPARAM(opening_command(index), 0), 0);
+    HWND window = place_window(index);
+    if (!window) return;  // the debug window could not be opened
+    MoveWindow(window, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    keep_on_screen(window);
+}
 
 void dispatch_window_message(MSG* message) {
     // The debug windows are dialogs with controls and get dialog keyboard handling; the

@@ -25,7 +25,8 @@ void show_speed_and_sound_settings();
 
 // Window places of the six windows (index: WindowIndex of ui/settings.h).
 // save: records the open flag and a non-empty rectangle of the window as it is now.
-// restore: for a stored, open place, opens the window (debug windows) and moves it there.
+// restore: for a stored, open place, opens the window (debug windows) and moves it there;
+// a place that lies off every monitor is moved onto the nearest one.
 void save_window_place(int index);
 void restore_window_place(int index);
 

@@ -33,44 +33,14 @@ def run(args, cwd):
     return subprocess.run([RUNNER] + args, cwd=cwd, capture_output=True, text=True, timeout=120)
 
 
-# ---- A tiny assembler for the instruction forms these programs use ----
-def mov_reg_imm(reg, value):       # MOV R, #n
-    return bytes([0x58, value & 0xFF, reg])
+# ---- The instruction forms these programs use (shared with the wine tests) ----
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from console_programs import (  # noqa: E402
+    CODE, DMBR, DMC, DMDX, DMDY, DMPL, DMVP, DMX1, DMX2, DMY1, DMY2, EI, HALT, IE0, IR0, IRET, LCV,
+    LOOP_HERE, NOP, P0, P1, P2, P3, image, inc as inc_reg, mov as mov_reg_reg, mov_imm as mov_reg_imm,
+    mov_port_imm)
 
-
-def mov_port_imm(reg, value):      # MOV IE0..P3, #n
-    return bytes([0xC8 | (reg - 0x10), value & 0xFF])
-
-
-def mov_reg_reg(dst, src):         # MOV R(dst), R(src)
-    return bytes([0x48, src, dst])
-
-
-def inc_reg(reg):                  # INC R
-    return bytes([0x08, reg])
-
-
-EI, HALT, IRET, NOP = b"\xfd", b"\xf1", b"\xf9", b"\xff"
-LOOP_HERE = b"\xd8\xfe"           # BR T, back to itself
-CODE = 0x1020                      # pc after a reset
-IE0, IR0, P0, P1, P2, P3 = 0x10, 0x12, 0x14, 0x15, 0x16, 0x17
-LCV, DMC, DMX1, DMY1, DMDX, DMDY, DMX2, DMY2, DMPL, DMBR, DMVP = (
-    0x32, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D)
 SGC, SG0L, SG0TH, SG0TL, SG0W0 = 0x40, 0x42, 0x46, 0x47, 0x60
-
-
-def image(code, vectors=None, extra=None):
-    """Bytes for physical 1000h onwards: the vector table, then code at 1020h."""
-    mem = bytearray(b"\xff" * 0x100)
-    for source, handler in (vectors or {}).items():
-        mem[2 * source:2 * source + 2] = struct.pack(">H", handler)
-    mem[CODE - 0x1000:CODE - 0x1000 + len(code)] = code
-    for address, data in (extra or {}).items():
-        end = address - 0x1000 + len(data)
-        if end > len(mem):
-            mem.extend(b"\xff" * (end - len(mem)))
-        mem[address - 0x1000:end] = data
-    return bytes(mem)
 
 
 def write(tmp, name, data):

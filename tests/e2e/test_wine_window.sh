@@ -22,13 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [ ! -f "$exe" ]; then
-    echo "zentrix.exe not found in $build_win: build the MinGW tree first" >&2
-    check "zentrix.exe built" false
-    finish
-fi
-wine_setup "$build_win" || { check "wine prefix set up" false; finish; }
-start_private_xvfb || { check "private Xvfb display" false; finish; }
+wine_gui_test_setup "$exe" "$build_win"
 scratch=$(mktemp -d)
 wine_alsa_device file "$scratch/alsa.conf" "$scratch/sound.raw"  # sound goes to a file
 

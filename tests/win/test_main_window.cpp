@@ -2,38 +2,101 @@
 // every item of the main menu, and the host calls that act on it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/host.h"
+#include "core/machine.h"
+#include "core/registers.h"
+#include "core/startup.h"
+#include "cpu/cpu.h"
+#include "debugger/breakpoints.h"
+#include "sound/sound.h"
 #include "ui/main_window_win32.h"
 #include "ui/resource.h"
+#include "ui/settings.h"
+#include "video/display_win32.h"
 #include "video/lcd.h"
+#include "video/pcx.h"
 #include "video/screen.h"
 
 namespace {
+
+// A fresh folder made the current one for as long as it lives (zentrix.ini, states and
+// pictures that the code names without a path land there).
+class TempFolder {
+public:
+    TempFolder() {
+        GetCurrentDirectoryA(MAX_PATH, home_);
+        char base[MAX_PATH];
+        GetTempPathA(MAX_PATH, base);
+        GetTempFileNameA(base, "zxw", 0, path_);
+        DeleteFileA(path_);
+        CreateDirectoryA(path_, nullptr);
+        SetCurrentDirectoryA(path_);
+    }
+    ~TempFolder() {
+        SetCurrentDirectoryA(home_);
+        WIN32_FIND_DATAA found;
+        const std::string pattern = std::string(path_) + "\\*";
+        HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do DeleteFileA((std::string(path_) + "\\" + found.cFileName).c_str());
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        RemoveDirectoryA(path_);
+    }
+    std::string file(const char* name) const { return std::string(path_) + "\\" + name; }
+
+private:
+    char home_[MAX_PATH] = {};
+    char path_[MAX_PATH] = {};
+};
 
 // Wine waits up to two seconds for a window manager whenever a shown window goes
 // away, and the virtual display has none: the shown window is made once for the
 // suite, and the tests that destroy a window make their own, hidden one.
 class MainWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { shown = create_main_window(GetModuleHandleA(nullptr), SW_SHOWNORMAL); }
+    static void SetUpTestSuite() {
+        if (!machine_memory_ready()) alloc_machine_memory();
+        machine_reset();
+        shown = create_main_window(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
+    }
     static void TearDownTestSuite() {
-        if (IsWindow(shown)) DestroyWindow(shown);
+        {
+            TempFolder place_for_the_ini;  // the shutdown sequence writes zentrix.ini
+            if (IsWindow(shown)) DestroyWindow(shown);
+        }
         drain_messages();
+        sound_shutdown();
+        quit_requested = false;
+        run_permission = false;
     }
     void SetUp() override {
         ASSERT_NE(shown, nullptr) << "error " << GetLastError();
         main_window = shown;
         window = shown;
+        folder = std::make_unique<TempFolder>();
+        for (WindowPlace& p : window_places) p = {};
     }
     void TearDown() override {
         drain_messages();
         main_window = shown;
+        write_reg(LCH, 0);
+        write_reg(LCV, 0);
         lcd_width = 0;
         lcd_height = 0;
         window_scale = 1;
+        quit_requested = false;
+        run_permission = false;
+        message_box_hook = nullptr;
+        for (WindowPlace& p : window_places) p = {};
+        folder.reset();
     }
     // A hidden main window of its own, for a test that destroys it.
     void use_hidden_window() {
@@ -42,13 +105,14 @@ protected:
     }
     static void drain_messages() {
         // Dispatches what is waiting (a paint request stays until it is handled) and
-        // drops the quit message that a destroyed window posted.
+        // drops a quit message.
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
             if (message.message != WM_QUIT) DispatchMessageA(&message);
     }
     static HWND shown;
     HWND window = nullptr;
+    std::unique_ptr<TempFolder> folder;
 };
 HWND MainWindowTest::shown;
 
@@ -182,26 +246,26 @@ TEST_F(MainWindowTest, Menu109HasEveryItemIdAndSeparator) {
     }
 }
 
-TEST_F(MainWindowTest, CloseDestroysTheWindowAndPostsQuit) {
-    use_hidden_window();
-    SendMessageA(window, WM_CLOSE, 0, 0);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(main_window, nullptr);
-    EXPECT_TRUE(host_pump_messages());
+TEST_F(MainWindowTest, CloseAndExitDestroyTheWindowAndRequestTheQuit) {
+    for (bool by_exit : {false, true}) {
+        use_hidden_window();
+        quit_requested = false;
+        if (by_exit) SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_FILE_EXIT, 0), 0);
+        else SendMessageA(window, WM_CLOSE, 0, 0);
+        EXPECT_FALSE(IsWindow(window)) << by_exit;
+        EXPECT_EQ(main_window, nullptr);
+        EXPECT_TRUE(quit_requested) << by_exit;
+        // The loop ends on quit_requested; WinMain posts the quit message itself.
+        EXPECT_FALSE(host_pump_messages()) << by_exit;
+    }
 }
 
-TEST_F(MainWindowTest, ExitCommandDestroysTheWindow) {
-    use_hidden_window();
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_FILE_EXIT, 0), 0);
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_TRUE(host_pump_messages());
-}
-
-TEST_F(MainWindowTest, OtherMenuCommandsLeaveTheWindowOpen) {
-    for (UINT id : {ID_SIZE_2X2, ID_MISC_SOUND_OFF, ID_LINK_COM1, ID_WINDOW_DISASM}) {
+TEST_F(MainWindowTest, IgnoredMenuCommandsLeaveTheWindowOpen) {
+    for (UINT id : {UINT(ID_FILE_OPEN_ROM), UINT(ID_WINDOW_ALL), UINT(ID_WINDOW_DISASM), 40085u, 1u}) {
         SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
         EXPECT_TRUE(IsWindow(window)) << id;
     }
+    EXPECT_FALSE(quit_requested);
     EXPECT_FALSE(host_pump_messages());
 }
 
@@ -258,6 +322,380 @@ TEST_F(MainWindowTest, PumpDispatchesWaitingMessagesAndReportsQuitUndispatched) 
     EXPECT_TRUE(host_pump_messages());
     EXPECT_FALSE(host_pump_messages());  // the quit message was taken off the queue
     DestroyWindow(target);
+}
+
+// ---- Keys and the stylus ----
+
+TEST_F(MainWindowTest, KeyMessagesHoldAndReleaseTheButtons) {
+    SendMessageA(window, WM_KEYDOWN, VK_UP, 1);
+    SendMessageA(window, WM_KEYDOWN, 'A', 1);
+    EXPECT_EQ(key_matrix[13], 0xFFFF & ~0x81);
+    EXPECT_EQ(port_input_latch[0], 0xFF & ~0x81);
+    EXPECT_EQ(port_input_latch[2], 0x7F);
+    SendMessageA(window, WM_KEYUP, VK_UP, 0xC0000001);
+    EXPECT_EQ(key_matrix[13], 0xFFFF & ~0x80);       // A still held
+    EXPECT_EQ(port_input_latch[0], 0x7F);
+    EXPECT_EQ(port_input_latch[2], 0xFF);             // P2 bit 7 set again all the same
+    SendMessageA(window, WM_SYSKEYDOWN, 'X', 1);      // with Alt held: still the X button
+    SendMessageA(window, WM_KEYDOWN, VK_F4, 1);
+    EXPECT_EQ(key_matrix[14], 0xFFFF & ~0x03);
+    EXPECT_EQ(port_input_latch[3], 0xFF & ~0x10);
+    SendMessageA(window, WM_SYSKEYUP, 'X', 0xC0000001);
+    EXPECT_EQ(key_matrix[14], 0xFFFF & ~0x01);
+    EXPECT_EQ(port_input_latch[3], 0xFF);
+    for (WPARAM key : {WPARAM('A'), WPARAM(VK_F4)}) SendMessageA(window, WM_KEYUP, key, 0xC0000001);
+    for (int k = 0; k < 15; ++k) EXPECT_EQ(key_matrix[k], 0xFFFF) << k;
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(port_input_latch[p], 0xFF) << p;
+}
+
+TEST_F(MainWindowTest, ClicksTouchTheGridPointAndRequestTheTouchInterrupt) {
+    write_reg(LCH, 0);
+    write_reg(LCV, 0x20);  // 200 x 160
+    size_window(window, 1);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    ASSERT_EQ(client.right, 200);
+    ASSERT_EQ(client.bottom, 160);
+    reg_file[P3C] = 0x80;
+    struct {
+        int x, y, column, row;
+    } cases[] = {{199, 159, 12, 9}, {2, 0, 0, 0}, {100, 80, 6, 5}, {40, 150, 2, 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        reg_file[IR1] = 0;
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
+        for (int k = 0; k <= 12; ++k)
+            EXPECT_EQ(key_matrix[k], k == c.column ? 0xFFFF & ~(1 << c.row) : 0xFFFF) << k;
+        const int row_latch = c.row < 8 ? 0 : 1, row_bit = c.row < 8 ? c.row : c.row - 8;
+        const int column_latch = c.column < 6 ? 1 : 2, column_bit = c.column < 6 ? c.column + 2 : c.column - 6;
+        EXPECT_EQ(port_input_latch[row_latch] & (1 << row_bit), 0);
+        EXPECT_EQ(port_input_latch[column_latch] & (1 << column_bit), 0);
+        EXPECT_EQ(reg_file[IR1] & 0x04, 0x04);
+        reg_file[IR1] = 0;
+        SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(c.x, c.y));
+        for (int k = 0; k <= 12; ++k) EXPECT_EQ(key_matrix[k], 0xFFFF) << k;
+        for (int p = 0; p < 3; ++p) EXPECT_EQ(port_input_latch[p], 0xFF) << p;
+        EXPECT_EQ(reg_file[IR1] & 0x04, 0x04);
+    }
+    reg_file[P3C] = 0;
+    reg_file[IR1] = 0;
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    EXPECT_EQ(reg_file[IR1], 0);  // no interrupt without P3C bit 7
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    EXPECT_EQ(reg_file[IR1], 0);
+}
+
+std::vector<std::string> box_texts, box_captions;
+std::vector<int> box_answers;
+int record_box(const char* text, const char* caption, unsigned) {
+    box_texts.push_back(text);
+    box_captions.push_back(caption);
+    if (box_answers.empty()) return ANSWER_OK;
+    const int answer = box_answers.front();
+    box_answers.erase(box_answers.begin());
+    return answer;
+}
+void record_boxes(std::vector<int> answers = {}) {
+    box_texts.clear();
+    box_captions.clear();
+    box_answers = std::move(answers);
+    message_box_hook = record_box;
+}
+
+TEST_F(MainWindowTest, F9AndF10AskBeforeQuittingAndF10OpensNoMenu) {
+    record_boxes({ANSWER_NO, ANSWER_YES, ANSWER_NO, ANSWER_YES});
+    SendMessageA(window, WM_KEYDOWN, VK_F9, 1);
+    EXPECT_FALSE(quit_requested);
+    SendMessageA(window, WM_KEYDOWN, VK_F9, 1);
+    EXPECT_TRUE(quit_requested);
+    quit_requested = false;
+    SendMessageA(window, WM_SYSKEYDOWN, VK_F10, 1);
+    EXPECT_FALSE(quit_requested);
+    // Were F10 left to the default handling, its key-up would open the menu bar in a
+    // modal loop of its own, and this call would not return.
+    SendMessageA(window, WM_SYSKEYUP, VK_F10, 0xC0000001);
+    SendMessageA(window, WM_SYSKEYDOWN, VK_F10, 1);
+    EXPECT_TRUE(quit_requested);
+    ASSERT_EQ(box_texts.size(), 4u);
+    for (size_t i = 0; i < box_texts.size(); ++i) {
+        EXPECT_EQ(box_texts[i], "Quit Zentrix?");
+        EXPECT_EQ(box_captions[i], "Leaving");
+    }
+    EXPECT_TRUE(IsWindow(window));  // quitting by key leaves the window to WinMain's end
+}
+
+TEST_F(MainWindowTest, F12AndLAndPKeysReachTheirRules) {
+    write_reg(LCH, 0);
+    write_reg(LCV, 0x10);
+    pcx_grab_mode = 1;
+    SendMessageA(window, WM_KEYDOWN, VK_F12, 1);
+    SendMessageA(window, WM_KEYDOWN, VK_F12, 0x40000001);  // an auto-repeat
+    SendMessageA(window, WM_KEYUP, VK_F12, 0xC0000001);
+    pcx_grab_mode = 0;
+    EXPECT_NE(GetFileAttributesA(folder->file("S0000000.PCX").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(GetFileAttributesA(folder->file("S0000001.PCX").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA(folder->file("S0000002.PCX").c_str()), INVALID_FILE_ATTRIBUTES);
+    snapshot_counter = 0;
+
+    sound_step_constant = 1301652727;
+    SendMessageA(window, WM_KEYDOWN, 'L', 1);
+    EXPECT_EQ(sound_step_constant, 1300652727);
+    SendMessageA(window, WM_KEYDOWN, 'P', 1);
+    SendMessageA(window, WM_KEYDOWN, 'P', 0x40000001);
+    EXPECT_EQ(sound_step_constant, 1302652727);
+    SendMessageA(window, WM_KEYUP, 'P', 0xC0000001);
+    EXPECT_EQ(sound_step_constant, 1302652727);
+    sound_step_constant = 1301652727;
+}
+
+TEST_F(MainWindowTest, ASizeChangeRepaintsAtOnceWithoutErasing) {
+    InvalidateRect(window, nullptr, TRUE);
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 100));
+    RECT pending;
+    EXPECT_FALSE(GetUpdateRect(window, &pending, FALSE));  // painted within the message
+}
+
+// ---- Menu commands ----
+
+UINT item_state(HWND window, UINT id) { return GetMenuState(GetMenu(window), id, MF_BYCOMMAND); }
+
+void expect_grayed(HWND window, const std::vector<UINT>& ids, const std::vector<bool>& grayed,
+                   const std::string& after) {
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ((item_state(window, ids[i]) & MF_GRAYED) != 0, grayed[i]) << after << ": item " << ids[i];
+}
+
+TEST_F(MainWindowTest, MiscItemsGreyTheCurrentSpeedAndSoundSetting) {
+    const std::vector<UINT> speeds = {ID_MISC_SPEED_100, ID_MISC_SPEED_50, ID_MISC_SPEED_25};
+    const std::vector<UINT> sounds = {ID_MISC_SOUND_ON, ID_MISC_SOUND_OFF};
+    struct {
+        UINT id;
+        uint16_t speed;
+        std::vector<bool> grayed;
+    } cases[] = {{ID_MISC_SPEED_50, 50, {false, true, false}},
+                 {ID_MISC_SPEED_50, 50, {false, true, false}},
+                 {ID_MISC_SPEED_25, 25, {false, false, true}},
+                 {ID_MISC_SPEED_100, 100, {true, false, false}}};
+    for (const auto& c : cases) {
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(c.id, 0), 0);
+        EXPECT_EQ(speed_percent, c.speed);
+        expect_grayed(window, speeds, c.grayed, std::to_string(c.id));
+    }
+    quit_requested = false;  // a machine without a sound device asks to quit here
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_MISC_SOUND_OFF, 0), 0);
+    EXPECT_FALSE(sound_enabled);
+    expect_grayed(window, sounds, {false, true}, "Sound Off");
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_MISC_SOUND_ON, 0), 0);
+    EXPECT_TRUE(sound_enabled);
+    expect_grayed(window, sounds, {true, false}, "Sound On");
+
+    record_boxes();
+    speed_percent = 75;
+    sound_enabled = false;
+    show_speed_and_sound_settings();
+    expect_grayed(window, speeds, {false, false, false}, "speed 75");
+    expect_grayed(window, sounds, {false, true}, "speed 75");
+    ASSERT_EQ(box_texts.size(), 1u);
+    EXPECT_EQ(box_texts[0], "Speed=75%");
+    EXPECT_EQ(box_captions[0], "Note:");
+    speed_percent = 100;
+    sound_enabled = true;
+    show_speed_and_sound_settings();
+    EXPECT_EQ(box_texts.size(), 1u);
+    expect_grayed(window, speeds, {true, false, false}, "speed 100");
+}
+
+TEST_F(MainWindowTest, SizeItemsGiveTheScaledClientAreaAndSetTheScale) {
+    write_reg(LCH, 0);
+    write_reg(LCV, 0x10);  // 160 x 160
+    const UINT ids[] = {ID_SIZE_1X1, ID_SIZE_2X2, ID_SIZE_3X3, ID_SIZE_4X4};
+    for (int scale = 4; scale >= 1; --scale) {
+        SendMessageA(window, WM_COMMAND, MAKEWPARAM(ids[scale - 1], 0), 0);
+        RECT client;
+        ASSERT_TRUE(GetClientRect(window, &client));
+        EXPECT_EQ(client.right, 160 * scale);
+        EXPECT_EQ(client.bottom, 160 * scale);
+        EXPECT_EQ(window_scale, scale);
+    }
+}
+
+// Answers the next file dialog of this thread with a name, from a timer that runs
+// inside the dialog's own message loop.
+std::string dialog_answer;
+bool dialog_answered;
+BOOL CALLBACK answer_dialog(HWND dialog, LPARAM) {
+    char class_name[16] = {};
+    GetClassNameA(dialog, class_name, sizeof class_name);
+    if (dialog == main_window || std::string(class_name) != "#32770" || !IsWindowVisible(dialog)) return TRUE;
+    HWND name_box = nullptr;
+    for (int id : {0x47C /* cmb13 */, 0x480 /* edt1 */})
+        if (!name_box) name_box = GetDlgItem(dialog, id);
+    if (!name_box) return TRUE;
+    SetWindowTextA(name_box, dialog_answer.c_str());
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    dialog_answered = true;
+    return FALSE;
+}
+void CALLBACK dialog_timer(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!dialog_answered) EnumThreadWindows(GetCurrentThreadId(), answer_dialog, 0);
+    if (dialog_answered) KillTimer(nullptr, timer);
+}
+void command_with_file(HWND window, UINT id, const std::string& name) {
+    dialog_answer = name;
+    dialog_answered = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, dialog_timer);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(dialog_answered) << "no file dialog for " << id;
+}
+
+TEST_F(MainWindowTest, SaveAndLoadStateGoThroughTheDialogsAndReportFailures) {
+    record_boxes();
+    pc = 0x1234;
+    command_with_file(window, ID_FILE_SAVE_STATE, folder->file("one"));
+    EXPECT_TRUE(box_texts.empty());
+    std::ifstream saved(folder->file("one.zxs"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_EQ(bytes.size(), 9367u);
+    EXPECT_EQ(bytes.substr(0, 17), "Zentrix Save V00*");
+
+    pc = 0x2000;
+    command_with_file(window, ID_FILE_LOAD_STATE, folder->file("one.zxs"));
+    EXPECT_EQ(pc, 0x1234);
+    EXPECT_TRUE(box_texts.empty());
+
+    std::ofstream(folder->file("short.zxs"), std::ios::binary) << "Zentrix Save V00*";
+    command_with_file(window, ID_FILE_LOAD_STATE, folder->file("short.zxs"));
+    ASSERT_EQ(box_texts.size(), 1u);
+    EXPECT_EQ(box_texts[0], "Couldn't load state file.");
+    EXPECT_EQ(box_captions[0], "Error");
+    EXPECT_EQ(pc, 0x1234);
+
+    // A folder where the state file would go: it cannot be created.
+    CreateDirectoryA(folder->file("taken.zxs").c_str(), nullptr);
+    command_with_file(window, ID_FILE_SAVE_STATE, folder->file("taken.bin"));
+    ASSERT_EQ(box_texts.size(), 2u);
+    EXPECT_EQ(box_texts[1], "Couldn't save state file.");
+    EXPECT_EQ(box_captions[1], "Error");
+    RemoveDirectoryA(folder->file("taken.zxs").c_str());
+}
+
+TEST_F(MainWindowTest, SavePcxWritesThePictureAtTheItemsScaleOnlyForAValidGeometry) {
+    write_reg(LCH, 0);
+    write_reg(LCV, 0x10);  // 160 x 160
+    command_with_file(window, ID_FILE_PCX_3X3, folder->file("three.pcx"));
+    std::ifstream f(folder->file("three.pcx"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    ASSERT_GE(bytes.size(), 128u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8, 479);
+
+    write_reg(LCV, 0x30);  // no columns: no dialog at all
+    dialog_answer = folder->file("none.pcx");
+    dialog_answered = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 200, dialog_timer);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_FILE_PCX_1X1, 0), 0);
+    KillTimer(nullptr, timer);
+    EXPECT_FALSE(dialog_answered);
+    EXPECT_EQ(GetFileAttributesA(folder->file("none.pcx").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// ---- Window places and the shutdown ----
+
+TEST_F(MainWindowTest, RestoringAPlaceMovesTheMainWindowOnlyForAnOpenNonEmptyRectangle) {
+    SetWindowPos(window, nullptr, 30, 30, 300, 200, SWP_NOZORDER);
+    struct {
+        WindowPlace place;
+        RECT expected;
+    } cases[] = {
+        {{true, 100, 120, 500, 420}, {100, 120, 500, 420}},
+        {{false, 200, 220, 600, 520}, {100, 120, 500, 420}},  // closed: stays
+        {{true, 50, 50, 50, 300}, {100, 120, 500, 420}},      // no width: stays
+        {{true, 60, 70, 460, 70}, {100, 120, 500, 420}},      // no height: stays
+    };
+    for (const auto& c : cases) {
+        window_places[WIN_MAIN] = c.place;
+        restore_window_place(WIN_MAIN);
+        RECT r;
+        GetWindowRect(window, &r);
+        EXPECT_EQ(r.left, c.expected.left) << c.place.left;
+        EXPECT_EQ(r.top, c.expected.top) << c.place.left;
+        EXPECT_EQ(r.right, c.expected.right) << c.place.left;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.place.left;
+    }
+    for (int index = WIN_DISASM; index < WINDOW_COUNT; ++index) {  // no debug window opens yet
+        window_places[index] = {true, 10, 10, 200, 200};
+        restore_window_place(index);
+    }
+}
+
+TEST_F(MainWindowTest, APlaceOffEveryScreenIsBroughtBackOntoIt) {
+    const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+    window_places[WIN_MAIN] = {true, 65000, 65100, 65300, 65300};
+    restore_window_place(WIN_MAIN);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 200);
+    EXPECT_GE(r.left, 0);
+    EXPECT_GE(r.top, 0);
+    EXPECT_LE(r.right, screen_w);
+    EXPECT_LE(r.bottom, screen_h);
+}
+
+TEST_F(MainWindowTest, SavingAPlaceRecordsTheWindowRectangleAndItsOpenFlag) {
+    MoveWindow(window, 40, 50, 320, 240, TRUE);
+    save_window_place(WIN_MAIN);
+    EXPECT_TRUE(window_places[WIN_MAIN].open);
+    EXPECT_EQ(window_places[WIN_MAIN].left, 40);
+    EXPECT_EQ(window_places[WIN_MAIN].top, 50);
+    EXPECT_EQ(window_places[WIN_MAIN].right, 360);
+    EXPECT_EQ(window_places[WIN_MAIN].bottom, 290);
+    window_places[WIN_WATCH] = {true, 1, 2, 3, 4};
+    save_window_place(WIN_WATCH);  // not open: marked closed, the rectangle kept
+    EXPECT_FALSE(window_places[WIN_WATCH].open);
+    EXPECT_EQ(window_places[WIN_WATCH].right, 3);
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::ifstream f(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(f, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(MainWindowTest, DestroyingTheWindowRunsTheShutdownAndWritesEveryKey) {
+    use_hidden_window();
+    MoveWindow(window, 30, 40, 330, 280, FALSE);
+    window_places[WIN_DISASM] = {true, 1, 2, 3, 4};
+    window_scale = 3;
+    halt_state = 1;
+    DestroyWindow(window);
+    EXPECT_TRUE(quit_requested);
+    EXPECT_TRUE(run_permission);
+    EXPECT_EQ(halt_state, 0);
+    EXPECT_EQ(main_window, nullptr);
+
+    std::vector<std::string> keys;
+    std::vector<std::string> lines = lines_of(folder->file("zentrix.ini"));
+    for (const std::string& line : lines) keys.push_back(line.substr(0, line.find('=')));
+    std::vector<std::string> expected;
+    for (const char* w : {"Main", "Disasm", "Reg", "Mem", "Watch", "Bp"}) {
+        for (const char* a : {"Open", "Left", "Top", "Right", "Bottom"}) expected.push_back(std::string(w) + a);
+        if (std::string(w) == "Main") expected.push_back("MainMulti");
+    }
+    for (const char* k : {"BRAM", "Speed", "Sound", "F12PCX", "Hex", "RFlabels", "MBOXwrrom", "MBOXnerom",
+                          "MBOXillegalinst", "ViewPC", "MemType", "NoOfSymbols", "Symbols"})
+        expected.push_back(k);
+    EXPECT_EQ(keys, expected);
+    ASSERT_GE(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "MainOpen=Yes");
+    EXPECT_EQ(lines[1], "MainLeft=30");
+    EXPECT_EQ(lines[2], "MainTop=40");
+    EXPECT_EQ(lines[3], "MainRight=360");
+    EXPECT_EQ(lines[4], "MainBottom=320");
+    EXPECT_EQ(lines[5], "MainMulti=3");
+    EXPECT_EQ(lines[6], "DisasmOpen=No");  // closed at shutdown: marked closed
+    EXPECT_EQ(lines[7], "DisasmLeft=1");   // its rectangle kept
 }
 
 TEST(MessageBoxHook, ReceivesTextCaptionAndStyle) {

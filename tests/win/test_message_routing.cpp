@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/host.h"
+#include "core/machine.h"
+#include "debugger/breakpoints.h"
 #include "ui/main_window_win32.h"
 
 namespace {
@@ -73,7 +75,16 @@ TEST(MessageRouting, MainWindowReceivesArrowAndTabKeys) {
         PostMessageA(window, WM_KEYDOWN, key, 1);
     EXPECT_FALSE(host_pump_messages());
     EXPECT_EQ(keys_seen, (std::vector<WPARAM>{VK_LEFT, VK_UP, VK_TAB, 'A'}));
+    // The shutdown sequence writes zentrix.ini (in the temporary folder) and asks to quit.
+    char home[MAX_PATH], temp[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, home);
+    GetTempPathA(MAX_PATH, temp);
+    SetCurrentDirectoryA(temp);
     DestroyWindow(window);
+    DeleteFileA("zentrix.ini");
+    SetCurrentDirectoryA(home);
+    quit_requested = false;
+    run_permission = false;
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
         if (message.message != WM_QUIT) DispatchMessageA(&message);

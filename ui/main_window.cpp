@@ -1,0 +1,214 @@
+#include "ui/main_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/host.h"
+#include "core/machine.h"
+#include "core/serial.h"
+#include "core/state_file.h"
+#include "cpu/cpu.h"
+#include "debugger/breakpoints.h"
+#include "sound/sound.h"
+#include "ui/config.h"
+#include "ui/input.h"
+#include "ui/resource.h"
+#include "ui/settings.h"
+#include "video/lcd.h"
+#include "video/pcx.h"
+
+namespace {
+
+constexpr unsigned ERROR_BOX = BOX_OK | BOX_EXCLAMATION;
+
+// Menu 109: every command the main window acts on.
+struct CommandEntry {
+    int id;
+    Command command;
+    int value;
+};
+constexpr CommandEntry command_table[] = {
+    {ID_FILE_PCX_1X1, Command::SAVE_PCX, 1},      {ID_FILE_PCX_2X2, Command::SAVE_PCX, 2},
+    {ID_FILE_PCX_3X3, Command::SAVE_PCX, 3},      {ID_FILE_PCX_4X4, Command::SAVE_PCX, 4},
+    {ID_FILE_LOAD_STATE, Command::LOAD_STATE, 0}, {ID_FILE_SAVE_STATE, Command::SAVE_STATE, 0},
+    {ID_FILE_EXIT, Command::EXIT, 0},
+    {ID_WINDOW_DISASM, Command::OPEN_WINDOW, WIN_DISASM},
+    {ID_WINDOW_REGISTER, Command::OPEN_WINDOW, WIN_REG},
+    {ID_WINDOW_MEMORY, Command::OPEN_WINDOW, WIN_MEM},
+    {ID_WINDOW_WATCH, Command::OPEN_WINDOW, WIN_WATCH},
+    {ID_WINDOW_BREAKPOINT, Command::OPEN_WINDOW, WIN_BP},
+    {ID_SIZE_1X1, Command::SIZE, 1},              {ID_SIZE_2X2, Command::SIZE, 2},
+    {ID_SIZE_3X3, Command::SIZE, 3},              {ID_SIZE_4X4, Command::SIZE, 4},
+    {ID_MISC_SPEED_100, Command::SPEED, 100},     {ID_MISC_SPEED_50, Command::SPEED, 50},
+    {ID_MISC_SPEED_25, Command::SPEED, 25},
+    {ID_MISC_SOUND_ON, Command::SOUND, 1},        {ID_MISC_SOUND_OFF, Command::SOUND, 0},
+    {ID_LINK_NONE, Command::LINK, 0},             {ID_LINK_COM1, Command::LINK, 1},
+    {ID_LINK_COM2, Command::LINK, 2},             {ID_LINK_COM3, Command::LINK, 3},
+    {ID_LINK_COM4, Command::LINK, 4},
+};
+
+// The three speed items, in menu order.
+constexpr struct {
+    int id;
+    uint16_t percent;
+} speed_items[] = {{ID_MISC_SPEED_100, 100}, {ID_MISC_SPEED_50, 50}, {ID_MISC_SPEED_25, 25}};
+
+int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
+}  // namespace
+
+// ---- Keys ----
+
+bool handle_key(int vk, bool down) {
+    if (console_key(vk, down) || !down) return false;
+    switch (vk) {
+        case VKEY_F9:
+        case VKEY_F10:
+            if (host_message_box("Quit Zentrix?", "Leaving", BOX_YESNO | BOX_QUESTION | BOX_SYSTEM_MODAL) ==
+                ANSWER_YES)
+                quit_requested = true;
+            return false;
+        case VKEY_F11:
+            if (pcx_grab_mode == 2) movie_running = false;
+            return false;
+        case VKEY_F12:
+            if (pcx_grab_mode == 1) {
+                write_snapshot();
+            } else if (pcx_grab_mode == 2 && !movie_running) {
+                movie_counter = 0;
+                movie_running = true;
+            }
+            return false;
+        case VKEY_L:
+            lower_sound_step();
+            return true;
+        case VKEY_P:
+            raise_sound_step();
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string step_constant_text() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(sound_step_constant));
+    return text;
+}
+
+// ---- Menu commands ----
+
+MenuCommand decode_command(int id) {
+    for (const CommandEntry& e : command_table)
+        if (e.id == id) return {e.command, e.value};
+    return {Command::NONE, 0};
+}
+
+void change_speed(uint16_t percent) {
+    speed_percent = percent;
+    sound_shutdown();
+    sound_init(percent);
+}
+
+void change_sound(bool on) {
+    sound_enabled = on;
+    if (!on) sound_silence(0, SOUND_SLOTS * samples_per_frame);
+}
+
+void change_link(int port) {
+    link_port = port;
+    serial_close();
+    serial_open(port);
+}
+
+void load_state_command(const char* name) {
+    if (!load_state(name)) host_message_box("Couldn't load state file.", "Error", ERROR_BOX);
+    host_refresh_debug_windows();
+}
+
+void save_state_command(char* name, std::size_t capacity) {
+    if (!save_state(name, capacity)) host_message_box("Couldn't save state file.", "Error", ERROR_BOX);
+}
+
+bool save_pcx_command(const char* name, int scale) {
+    return write_pcx(name, static_cast<unsigned>(scale), lcd_width, lcd_height);
+}
+
+bool speed_is_a_menu_speed(uint16_t percent) {
+    for (const auto& item : speed_items)
+        if (item.percent == percent) return true;
+    return false;
+}
+
+void misc_menu_states(MenuItemState states[MISC_ITEM_COUNT]) {
+    int n = 0;
+    for (const auto& item : speed_items) states[n++] = {item.id, item.percent == speed_percent};
+    states[n++] = {ID_MISC_SOUND_ON, sound_enabled};
+    states[n++] = {ID_MISC_SOUND_OFF, !sound_enabled};
+}
+
+void show_speed_note() {
+    if (speed_is_a_menu_speed(speed_percent)) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "Speed=%d%%", static_cast<int>(speed_percent));
+    host_message_box(text, "Note:", BOX_OK | BOX_EXCLAMATION);
+}
+
+// ---- Window places ----
+
+void record_window_place(int index, bool exists, const PlaceRect& rect) {
+    if (index < 0 || index >= WINDOW_COUNT) return;
+    WindowPlace& place = window_places[index];
+    if (!exists) {
+        place.open = false;
+        return;
+    }
+    place.open = true;
+    if (rect.right - rect.left != 0 && rect.bottom - rect.top != 0) {
+        place.left = static_cast<uint16_t>(rect.left);
+        place.top = static_cast<uint16_t>(rect.top);
+        place.right = static_cast<uint16_t>(rect.right);
+        place.bottom = static_cast<uint16_t>(rect.bottom);
+    }
+}
+
+bool place_to_restore(int index, PlaceRect* rect) {
+    if (index < 0 || index >= WINDOW_COUNT) return false;
+    const WindowPlace& place = window_places[index];
+    if (!place.open || place.right == place.left || place.bottom == place.top) return false;
+    *rect = {place.left, place.top, place.right, place.bottom};
+    return true;
+}
+
+int opening_command(int index) {
+    for (const CommandEntry& e : command_table)
+        if (e.command == Command::OPEN_WINDOW && e.value == index) return e.id;
+    return 0;
+}
+
+bool rects_meet(const PlaceRect& a, const PlaceRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+PlaceRect move_into_area(const PlaceRect& rect, const PlaceRect& area) {
+    const int32_t width = rect.right - rect.left, height = rect.bottom - rect.top;
+    // A window larger than the area keeps its top-left corner (and so its caption) inside.
+    const int32_t left = clamp(rect.left, area.left, std::max(area.left, area.right - width));
+    const int32_t top = clamp(rect.top, area.top, std::max(area.top, area.bottom - height));
+    return {left, top, left + width, top + height};
+}
+
+// ---- Shutdown ----
+
+const int shutdown_window_order[5] = {WIN_REG, WIN_DISASM, WIN_WATCH, WIN_MEM, WIN_BP};
+
+void shutdown_sequence(const ShutdownSteps& steps) {
+    steps.destroy_dialogs();
+    for (int index : shutdown_window_order)
+        if (!steps.destroy_debug_window(index)) steps.save_place(index);
+    steps.save_place(WIN_MAIN);
+    save_config();
+    run_permission = true;  // a debugger_wait underneath returns
+    halt_state = 0;         // a halted CPU lets the loop reach its quit test
+    quit_requested = true;
+}

@@ -1,0 +1,96 @@
+// The main window's rules, apart from Windows: the keys beyond the console buttons, what
+// each menu command means, the grey-for-current state of the Misc items, the window
+// places and the order of the shutdown. ui/main_window_win32.cpp turns window messages
+// into calls of these and their results into Windows calls.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// ---- Keys ----
+// Windows virtual-key codes of the keys that are no console buttons.
+enum : int {
+    VKEY_F9 = 0x78, VKEY_F10 = 0x79, VKEY_F11 = 0x7A, VKEY_F12 = 0x7B,
+    VKEY_L = 'L', VKEY_P = 'P',
+};
+
+// One key message: console buttons on key-down and key-up; on key-down (auto-repeats
+// included) F9/F10 ask "Quit Zentrix?", F11 stops a movie, F12 takes a snapshot or starts
+// a movie, L and P lower and raise sound_step_constant. True when the constant is to be
+// shown in the disassembly window (step_constant_text gives the text).
+bool handle_key(int vk, bool down);
+std::string step_constant_text();
+
+// ---- Menu commands ----
+enum class Command {
+    NONE,        // an id the main window ignores (Open ROM, Open All Windows, any other)
+    SAVE_PCX,    // value: scale 1-4
+    LOAD_STATE,
+    SAVE_STATE,
+    EXIT,
+    OPEN_WINDOW, // value: window index 1-5
+    SIZE,        // value: scale 1-4
+    SPEED,       // value: percent
+    SOUND,       // value: 1 on, 0 off
+    LINK,        // value: port 0-4
+};
+struct MenuCommand {
+    Command command;
+    int value;
+};
+MenuCommand decode_command(int id);
+
+// Speed and sound: the setting, then the sound output set up again / the buffer silenced.
+void change_speed(uint16_t percent);
+void change_sound(bool on);
+// Link: link_port = port; the open port (if any) closed, then COM port opened.
+void change_link(int port);
+// Load State / Save State with their "Error" boxes; the debug windows are refreshed
+// after every load. save_state_command may change the name (its extension becomes .zxs).
+void load_state_command(const char* name);
+void save_state_command(char* name, std::size_t capacity);
+// Save PCX: the displayed page at this scale (the geometry was checked before the dialog).
+bool save_pcx_command(const char* name, int scale);
+
+// The five Misc items and whether each is greyed: the current speed and the current sound
+// setting are greyed, the others enabled; an unknown speed greys no speed item.
+struct MenuItemState {
+    int id;
+    bool grayed;
+};
+constexpr int MISC_ITEM_COUNT = 5;
+void misc_menu_states(MenuItemState states[MISC_ITEM_COUNT]);
+bool speed_is_a_menu_speed(uint16_t percent);
+// At start-up: the "Speed=%d%%" note (caption "Note:") for a speed no item stands for.
+void show_speed_note();
+
+// ---- Window places ----
+// A window rectangle in screen coordinates.
+struct PlaceRect {
+    int32_t left, top, right, bottom;
+};
+// save_window_place's rule: an existing window is marked open and, when it has an area,
+// its rectangle kept (as unsigned 16-bit numbers); a missing one is marked closed.
+void record_window_place(int index, bool exists, const PlaceRect& rect);
+// restore_window_place's rule: true (with the stored rectangle) when the place is marked
+// open and its rectangle is not empty in either direction.
+bool place_to_restore(int index, PlaceRect* rect);
+// The Window menu command that opens window index (1-5); 0 for the main window.
+int opening_command(int index);
+// The rectangle moved (keeping its size where it fits) so that it lies inside area: how a
+// window restored off every screen is brought back into reach.
+PlaceRect move_into_area(const PlaceRect& rect, const PlaceRect& area);
+bool rects_meet(const PlaceRect& a, const PlaceRect& b);
+
+// ---- Shutdown ----
+// The Windows steps of the shutdown that the portable sequence orders.
+struct ShutdownSteps {
+    void (*destroy_dialogs)();              // Prefs and Conditional Breakpoint dialogs
+    bool (*destroy_debug_window)(int index); // false when that window is not open
+    void (*save_place)(int index);           // save_window_place
+};
+// The debug windows in the order the shutdown closes them.
+extern const int shutdown_window_order[5];
+// The dialogs, the five debug windows (destroyed, or marked closed), the main window's
+// place, the configuration file, then run_permission, halt_state = 0 and quit_requested.
+void shutdown_sequence(const ShutdownSteps& steps);
