@@ -27,10 +27,23 @@ void set_edit_text(HWND window, int id, const char* text) {
     program_is_typing = was;
 }
 
-void replace_list_box_line(HWND list, int i, const char* text) {
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-    if (i < count) SendMessageA(list, LB_DELETESTRING, i, 0);
-    SendMessageA(list, LB_INSERTSTRING, i < count ? i : -1, reinterpret_cast<LPARAM>(text));
+void refill_list_box(HWND list, unsigned count, void (*line)(unsigned i, char* out, std::size_t size), bool delete_next) {
+    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
+    const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    char text[96];
+    for (unsigned i = 0; i < count; ++i) {
+        line(i, text, sizeof text);
+        const LRESULT lines = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        if (static_cast<LRESULT>(i) < lines) SendMessageA(list, LB_DELETESTRING, i, 0);
+        SendMessageA(list, LB_INSERTSTRING, static_cast<LRESULT>(i) < lines ? static_cast<WPARAM>(i) : static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(text));
+    }
+    if (delete_next) SendMessageA(list, LB_DELETESTRING, count, 0);
+    SendMessageA(list, LB_SETCURSEL, selected, 0);
+    SendMessageA(list, LB_SETTOPINDEX, top, 0);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }
 
 int selected_row(HWND list_view) {

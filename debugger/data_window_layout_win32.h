@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
+
 // Margin kept between a window's controls and the right and bottom edges of its client area.
 constexpr int WINDOW_MARGIN = 12;
 
@@ -14,7 +16,9 @@ HINSTANCE resource_instance();
 // EN_CHANGE while program_is_typing is set).
 extern bool program_is_typing;
 void set_edit_text(HWND window, int id, const char* text);
-// Replaces line i of a list box (appending when the list is shorter).
-void replace_list_box_line(HWND list, int i, const char* text);
+// Replaces lines 0 .. count - 1 of a list box with the texts that line(i, out, size)
+// writes, keeping its selected line and scroll place; delete_next also deletes the line
+// that follows them.
+void refill_list_box(HWND list, unsigned count, void (*line)(unsigned i, char* out, std::size_t size), bool delete_next);
 // A list view's selected row, or -1.
 int selected_row(HWND list_view);

@@ -113,19 +113,10 @@ HWND create_register_window() {
 void refresh_register_window() {
     HWND window = debug_windows[WIN_REG];
     if (!window) return;
-    HWND list = GetDlgItem(window, IDC_REG_LIST);
-    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    char line[LINE_SIZE];
-    for (unsigned r = 0; r < REGISTER_LINES; ++r) {
-        register_line_text(line, sizeof line, static_cast<uint8_t>(r));
-        replace_list_box_line(list, static_cast<int>(r), line);
-    }
-    SendMessageA(list, LB_SETCURSEL, selected, 0);
-    SendMessageA(list, LB_SETTOPINDEX, top, 0);
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
-    register_flags_text(line, sizeof line);
-    SetDlgItemTextA(window, IDC_REG_FLAGS, line);
+    refill_list_box(GetDlgItem(window, IDC_REG_LIST), REGISTER_LINES,
+                    [](unsigned r, char* out, std::size_t size) { register_line_text(out, size, static_cast<uint8_t>(r)); },
+                    false);
+    char flags[LINE_SIZE];
+    register_flags_text(flags, sizeof flags);
+    SetDlgItemTextA(window, IDC_REG_FLAGS, flags);
 }

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int FIRST_LINES = 8;
-constexpr int LINE_SIZE = 96;
 
 int selected_line(HWND window) {
     const LRESULT i = SendDlgItemMessageA(window, IDC_WATCH_LIST, LB_GETCURSEL, 0, 0);
@@ -62,19 +61,7 @@ HWND create_watch_window() {
 void refresh_watch_window() {
     HWND window = debug_windows[WIN_WATCH];
     if (!window) return;
-    HWND list = GetDlgItem(window, IDC_WATCH_LIST);
-    const LRESULT selected = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    const LRESULT top = SendMessageA(list, LB_GETTOPINDEX, 0, 0);
-    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    char line[LINE_SIZE];
-    for (unsigned i = 0; i < watch_count; ++i) {
-        watch_line_text(line, sizeof line, watches[i]);
-        replace_list_box_line(list, static_cast<int>(i), line);
-    }
-    // The line after the last watch: a removed watch's old line.
-    SendMessageA(list, LB_DELETESTRING, watch_count, 0);
-    SendMessageA(list, LB_SETCURSEL, selected, 0);
-    SendMessageA(list, LB_SETTOPINDEX, top, 0);
-    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    // The line after the last watch goes too: a removed watch's old line.
+    refill_list_box(GetDlgItem(window, IDC_WATCH_LIST), watch_count,
+                    [](unsigned i, char* out, std::size_t size) { watch_line_text(out, size, watches[i]); }, true);
 }
