@@ -7,125 +7,10 @@
 #include "cpu/cpu.h"
 #include "cpu/operands.h"
 #include "debugger/format.h"
+#include "debugger/instruction_forms.h"
 #include "debugger/symbols.h"
 
 namespace {
-
-// Operand forms of the opcode map; the names give the operands in text order
-// (destination first). R/RR are register-space operands, r/rr working registers and
-// pairs, M8/M16 the 8-bit- and 16-bit-pointer memory modes of the mode byte.
-enum Form : uint8_t {
-    F_NONE,         // no operands
-    F_ILLEGAL,      // illegal opcode, 1 byte
-    F_ILLEGAL3,     // CMP / MOV memory, #n: executed, but shown as illegal of 3 bytes
-    F_R,            // R(byte 1)
-    F_RR,           // RR(byte 1)
-    F_ALU_REGS,     // r(byte 1 bits 5-3), r(byte 1 bits 2-0)
-    F_IND_LOW,      // CLR .. SRL @r, by byte 1 bits 2-0
-    F_IND_HIGH,     // INC .. POP @r, by byte 1 bits 2-0
-    F_BIT_MEM,      // n(rX) or FFnnh, #b
-    F_R_M8,         // r, 8-bit mode
-    F_M8_R,         // 8-bit mode, r
-    F_BB_MEM,       // n(rX) or FFnnh, #b, rel8
-    F_IMM8,         // #n(byte 1)
-    F_PS0,          // PS0, #n(byte 1)
-    F_R_IMM8,       // R(byte 1), #n(byte 2)
-    F_R_M16,        // r, 16-bit mode (byte data)
-    F_M16_R,        // 16-bit mode, r
-    F_RR_M16,       // rr, 16-bit mode (word data)
-    F_M16_RR,       // 16-bit mode, rr
-    F_PAIRS,        // rr(byte 1 bits 5-3), rr(byte 1 bits 2-0)
-    F_JUMP,         // @rr, @nnnn or @nnnn(rX)
-    F_R2_R1,        // R(byte 2), R(byte 1)
-    F_ADDR16,       // nnnn(bytes 1-2)
-    F_RR2_RR1,      // RR(byte 2), RR(byte 1)
-    F_RR_IMM16,     // RR(byte 1), #nnnn(bytes 2-3)
-    F_RR2_R1,       // RR(byte 2), R(byte 1)
-    F_RR2_IMM8,     // RR(byte 2), #n(byte 1)
-    F_BMOV,         // BF, R, #b or R, #b, BF
-    F_BFLAG,        // BCMP / BAND BF, R, #b; BOR / BXOR R, #b, BF
-    F_R2_IMM8,      // R(byte 2), #n(byte 1)
-    F_MOVM_R,       // R(byte 1), #n(byte 2), R(byte 3)
-    F_MOVM_IMM,     // R(byte 1), #n(byte 2), #n(byte 3)
-    F_DBNZ,         // r(opcode & 7), rel8(byte 1)
-    F_PAIR_IMM16,   // rr(opcode & 7), #nnnn(bytes 1-2)
-    F_BB_REG,       // R(byte 1), #b(opcode & 7), rel8(byte 2)
-    F_JMP_CC,       // cc(opcode & 0Fh), nnnn(bytes 1-2)
-    F_BIT_REG,      // R(byte 1), #b(opcode & 7)
-    F_LOW_R,        // r(opcode & 7), R(byte 1)
-    F_R_LOW,        // R(byte 1), r(opcode & 7)
-    F_LOW_IMM8,     // r(opcode & 7), #n(byte 1)
-    F_PORT_IMM8,    // p(10h + (opcode & 7)), #n(byte 1)
-    F_BR_CC,        // cc(opcode & 0Fh), rel8(byte 1)
-    F_CALS,         // 1000h | (opcode & 0Fh) << 8 | byte 1
-};
-
-// Values entries appended after the operands'.
-enum Extra : uint8_t { X_NONE, X_STACK1, X_STACK2, X_STACK2_PAIR, X_STACK3, X_FLAGS };
-
-struct OpcodeInfo {
-    const char* mnemonic;  // with its trailing blank where operands follow
-    Form form;
-    Extra extra;
-};
-
-// The opcode map, one row per high nibble.
-const OpcodeInfo opcode_map[256] = {
-    /* 0X */
-    {"CLR ", F_R, X_NONE},             {"NEG ", F_R, X_NONE},             {"COM ", F_R, X_NONE},             {"RR ", F_R, X_NONE},              {"RL ", F_R, X_NONE},              {"RRC ", F_R, X_NONE},             {"RLC ", F_R, X_NONE},             {"SRL ", F_R, X_NONE},
-    {"INC ", F_R, X_NONE},             {"DEC ", F_R, X_NONE},             {"SRA ", F_R, X_NONE},             {"SLL ", F_R, X_NONE},             {"DA ", F_R, X_NONE},              {"SWAP ", F_R, X_NONE},            {"PUSH ", F_R, X_STACK1},          {"POP ", F_R, X_STACK1},
-    /* 1X */
-    {"CMP ", F_ALU_REGS, X_NONE},      {"ADD ", F_ALU_REGS, X_NONE},      {"SUB ", F_ALU_REGS, X_NONE},      {"ADC ", F_ALU_REGS, X_NONE},      {"SBC ", F_ALU_REGS, X_NONE},      {"AND ", F_ALU_REGS, X_NONE},      {"OR ", F_ALU_REGS, X_NONE},       {"XOR ", F_ALU_REGS, X_NONE},
-    {"INCW ", F_RR, X_NONE},           {"DECW ", F_RR, X_NONE},           {"", F_IND_LOW, X_NONE},           {"", F_IND_HIGH, X_NONE},          {"BCLR ", F_BIT_MEM, X_NONE},      {"BSET ", F_BIT_MEM, X_NONE},      {"PUSHW ", F_RR, X_STACK2},        {"POPW ", F_RR, X_STACK2},
-    /* 2X */
-    {"CMP ", F_R_M8, X_NONE},          {"ADD ", F_R_M8, X_NONE},          {"SUB ", F_R_M8, X_NONE},          {"ADC ", F_R_M8, X_NONE},          {"SBC ", F_R_M8, X_NONE},          {"AND ", F_R_M8, X_NONE},          {"OR ", F_R_M8, X_NONE},           {"XOR ", F_R_M8, X_NONE},
-    {"MOV ", F_R_M8, X_NONE},          {"MOV ", F_M8_R, X_NONE},          {"BBC ", F_BB_MEM, X_NONE},        {"BBS ", F_BB_MEM, X_NONE},        {"EXTS ", F_RR, X_NONE},           {"DM ", F_IMM8, X_NONE},           {"MOV PS0", F_PS0, X_NONE},        {"BTST ", F_R_IMM8, X_NONE},
-    /* 3X */
-    {"CMP ", F_R_M16, X_NONE},         {"ADD ", F_R_M16, X_NONE},         {"SUB ", F_R_M16, X_NONE},         {"ADC ", F_R_M16, X_NONE},         {"SBC ", F_R_M16, X_NONE},         {"AND ", F_R_M16, X_NONE},         {"OR ", F_R_M16, X_NONE},          {"XOR ", F_R_M16, X_NONE},
-    {"MOV ", F_R_M16, X_NONE},         {"MOV ", F_M16_R, X_NONE},         {"MOVW ", F_RR_M16, X_NONE},       {"MOVW ", F_M16_RR, X_NONE},       {"MOVW ", F_PAIRS, X_NONE},        {"DM ", F_R, X_NONE},              {"JMP ", F_JUMP, X_NONE},          {"CALL ", F_JUMP, X_STACK2_PAIR},
-    /* 4X */
-    {"CMP ", F_R2_R1, X_NONE},         {"ADD ", F_R2_R1, X_NONE},         {"SUB ", F_R2_R1, X_NONE},         {"ADC ", F_R2_R1, X_NONE},         {"SBC ", F_R2_R1, X_NONE},         {"AND ", F_R2_R1, X_NONE},         {"OR ", F_R2_R1, X_NONE},          {"XOR ", F_R2_R1, X_NONE},
-    {"MOV ", F_R2_R1, X_NONE},         {"CALL ", F_ADDR16, X_STACK2},     {"MOVW ", F_RR2_RR1, X_NONE},      {"MOVW ", F_RR_IMM16, X_NONE},     {"MULT ", F_RR2_R1, X_NONE},       {"MULT ", F_RR2_IMM8, X_NONE},     {"BMOV ", F_BMOV, X_NONE},         {"", F_BFLAG, X_NONE},
-    /* 5X */
-    {"CMP ", F_R2_IMM8, X_NONE},       {"ADD ", F_R2_IMM8, X_NONE},       {"SUB ", F_R2_IMM8, X_NONE},       {"ADC ", F_R2_IMM8, X_NONE},       {"SBC ", F_R2_IMM8, X_NONE},       {"AND ", F_R2_IMM8, X_NONE},       {"OR ", F_R2_IMM8, X_NONE},        {"XOR ", F_R2_IMM8, X_NONE},
-    {"MOV ", F_R2_IMM8, X_NONE},       {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL3, X_NONE},          {"", F_ILLEGAL3, X_NONE},          {"DIV ", F_RR2_RR1, X_NONE},       {"DIV ", F_RR2_IMM8, X_NONE},      {"MOVM ", F_MOVM_R, X_NONE},       {"MOVM ", F_MOVM_IMM, X_NONE},
-    /* 6X */
-    {"CMPW ", F_RR2_RR1, X_NONE},      {"ADDW ", F_RR2_RR1, X_NONE},      {"SUBW ", F_RR2_RR1, X_NONE},      {"ADCW ", F_RR2_RR1, X_NONE},      {"SBCW ", F_RR2_RR1, X_NONE},      {"ANDW ", F_RR2_RR1, X_NONE},      {"ORW ", F_RR2_RR1, X_NONE},       {"XORW ", F_RR2_RR1, X_NONE},
-    {"CMPW ", F_RR_IMM16, X_NONE},     {"ADDW ", F_RR_IMM16, X_NONE},     {"SUBW ", F_RR_IMM16, X_NONE},     {"ADCW ", F_RR_IMM16, X_NONE},     {"SBCW ", F_RR_IMM16, X_NONE},     {"ANDW ", F_RR_IMM16, X_NONE},     {"ORW ", F_RR_IMM16, X_NONE},      {"XORW ", F_RR_IMM16, X_NONE},
-    /* 7X */
-    {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},         {"DBNZ ", F_DBNZ, X_NONE},
-    {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},   {"MOVW ", F_PAIR_IMM16, X_NONE},
-    /* 8X */
-    {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},        {"BBC ", F_BB_REG, X_NONE},
-    {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},        {"BBS ", F_BB_REG, X_NONE},
-    /* 9X */
-    {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},
-    {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},       {"JMP ", F_JMP_CC, X_FLAGS},
-    /* AX */
-    {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},      {"BCLR ", F_BIT_REG, X_NONE},
-    {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},      {"BSET ", F_BIT_REG, X_NONE},
-    /* BX */
-    {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},         {"MOV ", F_LOW_R, X_NONE},
-    {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},         {"MOV ", F_R_LOW, X_NONE},
-    /* CX */
-    {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},      {"MOV ", F_LOW_IMM8, X_NONE},
-    {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},     {"MOV ", F_PORT_IMM8, X_NONE},
-    /* DX */
-    {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},
-    {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},         {"BR ", F_BR_CC, X_FLAGS},
-    /* EX */
-    {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},
-    {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},       {"CALS ", F_CALS, X_STACK2},
-    /* FX */
-    {"STOP", F_NONE, X_NONE},          {"HALT", F_NONE, X_NONE},          {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},           {"", F_ILLEGAL, X_NONE},
-    {"RET", F_NONE, X_STACK2},         {"IRET", F_NONE, X_STACK3},        {"CLRC", F_NONE, X_FLAGS},         {"COMC", F_NONE, X_FLAGS},         {"SETC", F_NONE, X_FLAGS},         {"EI", F_NONE, X_FLAGS},           {"DI", F_NONE, X_FLAGS},           {"NOP", F_NONE, X_NONE},
-};
-
-const char* const single_names[16] = {"CLR ", "NEG ", "COM ", "RR ",  "RL ",   "RRC ",  "RLC ",  "SRL ",
-                                      "INC ", "DEC ", "SRA ", "SLL ", "DA ", "SWAP ", "PUSH ", "POP "};
-const char* const bit_flag_names[4] = {"BCMP ", "BAND ", "BOR ", "BXOR "};
-const char* const condition_names[16] = {"F",  "LT", "LE",  "ULE", "OV",  "MI", "Z",  "C",
-                                         "T", "GE", "GT", "UGT", "NOV", "PL", "NZ", "NC"};
 
 // A number or address in display format, to be appended to a field.
 struct Num {
@@ -183,7 +68,7 @@ struct Decoder {
         return static_cast<uint16_t>(address + length + static_cast<int8_t>(d));
     }
 
-    void mnemonic() { text << opcode_map[b[0]].mnemonic; }
+    void mnemonic() { text << instruction_forms[b[0]].mnemonic; }
     void comma() { text << ","; }
     void mark_illegal() {
         text << "ILLEGAL(" << f8(b[0]) << ")";
@@ -338,7 +223,7 @@ struct Decoder {
 
 void Decoder::decode() {
     const uint8_t op = b[0];
-    switch (opcode_map[op].form) {
+    switch (instruction_forms[op].form) {
         case F_NONE: length = 1; mnemonic(); break;
         case F_ILLEGAL: length = 1; mark_illegal(); break;
         case F_ILLEGAL3: length = 3; mark_illegal(); break;
@@ -354,7 +239,7 @@ void Decoder::decode() {
             length = 2;
             if (b[1] & 0xC0) { mark_illegal(); break; }
             unsigned reg = (b[1] >> 3) & 7;
-            text << single_names[(b[1] & 7) + (opcode_map[op].form == F_IND_HIGH ? 8 : 0)];
+            text << single_names[(b[1] & 7) + (instruction_forms[op].form == F_IND_HIGH ? 8 : 0)];
             text << "@r" << f8(reg);
             short_at(work_reg(reg));
             break;
@@ -422,7 +307,7 @@ void Decoder::decode() {
         case F_CALS: length = 2; mnemonic(); target(static_cast<uint16_t>(0x1000 | ((op & 0x0F) << 8) | b[1])); break;
     }
     if (illegal) return;
-    switch (opcode_map[op].extra) {
+    switch (instruction_forms[op].extra) {
         case X_NONE: break;
         case X_STACK1: stack_top(1); break;
         case X_STACK2: stack_top(2); break;

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds zentrix.exe when it is missing or out of date and starts it: under wine on
 # Linux (after installing what is missing), directly on Windows (MSYS2). Arguments are
-# passed to the program (command files, /debug); it runs in the current directory,
-# where it keeps zentrix.ini. BUILD_WIN names another Windows build tree, JOBS limits
-# the parallel build jobs.
+# passed to the program (command files, /debug); with none, the open demo is built by the
+# native tree's zentrix-asm and started with its symbols. The program runs in the current
+# directory, where it keeps zentrix.ini. BUILD_WIN and BUILD name other Windows and
+# native build trees, JOBS limits the parallel build jobs.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 win=${BUILD_WIN:-$root/build-win}
+native=${BUILD:-$root/build}
 jobs=${JOBS:-$(nproc)}
 
 case "$(uname -s)" in
@@ -16,6 +18,10 @@ case "$(uname -s)" in
             cmake -S "$root" -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release
         fi
         cmake --build "$win" -j "$jobs" --target zentrix
+        if [ $# -eq 0 ]; then  # the demo; this tree's zentrix-asm runs here
+            cmake --build "$win" -j "$jobs" --target demo
+            set -- "$win/demo/demo.cmc"
+        fi
         exec "$win/zentrix.exe" "$@"
         ;;
 esac
@@ -26,6 +32,15 @@ if [ ! -f "$win/CMakeCache.txt" ]; then
         -DCMAKE_BUILD_TYPE=Release
 fi
 cmake --build "$win" -j "$jobs" --target zentrix
+
+# No command file given: the demo, assembled by the native tree (zentrix-asm runs here).
+if [ $# -eq 0 ]; then
+    if [ ! -f "$native/CMakeCache.txt" ]; then
+        cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release
+    fi
+    cmake --build "$native" -j "$jobs" --target demo
+    set -- "$native/demo/demo.cmc"
+fi
 
 . "$root/scripts/wine_env.sh"
 if [ -z "${DISPLAY:-}" ]; then

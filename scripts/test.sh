@@ -131,14 +131,17 @@ build_win() {
     for exe in zentrix.exe zentrix_win_tests.exe; do
         if [ ! -f "$win/$exe" ]; then echo "missing: $win/$exe"; missing=1; fi
     done
-    # zentrix-headless.exe is expected once headless/ defines the program (the native
-    # tree, built first, then has zentrix-headless).
-    if [ -n "$(find "$native" -name zentrix-headless -type f -print -quit 2>/dev/null)" ]; then
-        if [ -z "$(find "$win" -name zentrix-headless.exe -print -quit)" ]; then
-            echo "missing: zentrix-headless.exe"
-            missing=1
+    # zentrix-headless.exe and zentrix-asm.exe are expected once their folders define the
+    # programs (the native tree, built first, then has them).
+    local program
+    for program in zentrix-headless zentrix-asm; do
+        if [ -n "$(find "$native" -name "$program" -type f -print -quit 2>/dev/null)" ]; then
+            if [ -z "$(find "$win" -name "$program.exe" -print -quit)" ]; then
+                echo "missing: $program.exe"
+                missing=1
+            fi
         fi
-    fi
+    done
     return $missing
 }
 

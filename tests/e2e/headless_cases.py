@@ -9,11 +9,11 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
-import traceback
 import wave
 
 from PIL import Image
+
+from case_runner import collector, run_cases
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 RUNNER = os.path.abspath(os.path.join(BUILD, "headless", "zentrix-headless"))
@@ -22,11 +22,7 @@ RUNNER = os.path.abspath(os.path.join(BUILD, "headless", "zentrix-headless"))
 STATE_INTERNAL_RAM = 151
 
 RESULTS = []
-
-
-def case(fn):
-    RESULTS.append(fn)
-    return fn
+case = collector(RESULTS)
 
 
 def run(args, cwd):
@@ -310,19 +306,7 @@ def bench_reports_speed(tmp):
 
 
 def main():
-    passed = failed = 0
-    for fn in RESULTS:
-        with tempfile.TemporaryDirectory() as tmp:
-            try:
-                fn(tmp)
-                passed += 1
-                print("ok   " + fn.__name__)
-            except Exception:
-                failed += 1
-                print("FAIL " + fn.__name__)
-                traceback.print_exc(limit=2)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    return run_cases(RESULTS)
 
 
 if __name__ == "__main__":

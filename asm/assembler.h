@@ -1,0 +1,52 @@
+// zentrix-asm, the console's assembler: it reads the instruction syntax the disassembler
+// writes (mnemonics, r/rr/R/RR/p operands, #n, every pointer and index form, condition
+// codes, branch targets as addresses) together with labels, expressions and a handful of
+// directives, and lays the bytes out in the 2 MB physical ROM space.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A named address or value of the assembled program.
+struct AsmSymbol {
+    std::string name;     // local labels as "global.local"
+    int64_t value;        // the logical address of a label, the value of an EQU
+    int32_t physical;     // the physical address of a label, -1 for an EQU
+    bool label;           // defined as a label (these go into the symbol file)
+};
+
+struct AsmResult {
+    std::vector<std::string> errors;  // "FILE:LINE:COLUMN: message", in source order
+    uint32_t start = 0;               // first physical address of the image
+    std::vector<uint8_t> image;       // start .. the last byte placed; gaps hold FFh
+    std::vector<AsmSymbol> symbols;   // in the order of their definition
+    std::string listing;              // address, physical address, bytes, source line
+    unsigned lines = 0;               // source lines read (INCLUDEd files too, once per visit)
+    unsigned passes = 0;              // passes it took until every address settled
+};
+
+// Reads a whole file (sources, INCLUDE and INCBIN files); false when it cannot.
+using AsmReader = std::function<bool(const std::string& path, std::string& contents)>;
+bool asm_read_file(const std::string& path, std::string& contents);
+
+// Assembles the source file at path. INCLUDE and INCBIN files are looked for beside the
+// file that names them, then in each of include_dirs. True when there were no errors; the
+// result then holds the image, the symbols and the listing.
+bool assemble(const std::string& path, AsmResult& result, const AsmReader& reader = asm_read_file,
+              const std::vector<std::string>& include_dirs = {});
+
+// The outputs, as the files hold them.
+// Intel HEX of the image: data records of up to 16 bytes in ascending order and the end
+// record, addresses in 16 bits as the emulator's loader reads them (it moves on by 64 KB
+// whenever the addresses go back), so the file loads at the base start & 1F0000h.
+std::string asm_hex_text(const AsmResult& result);
+// The symbol file: three 26-character columns "AAAA:BBB" + name to a line, the names
+// right-aligned in their 16 characters (the loader skips leading blanks and keeps
+// trailing ones), cut to 16 characters. Labels of the banked windows 1000h-9FFFh are
+// keyed by their physical address, all others by their logical address.
+std::string asm_symbol_text(const AsmResult& result);
+// A command file that loads the image (binary: "rd NAME,START"; HEX: "rd NAME,BASE") and,
+// when sym is not empty, the symbols. Names are as the command file should write them.
+std::string asm_cmc_text(const AsmResult& result, const std::string& image, bool image_is_hex,
+                         const std::string& sym);

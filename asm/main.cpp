@@ -1,0 +1,117 @@
+// zentrix-asm: assembles a console program into a binary image, Intel HEX, a symbol
+// file, a command file that loads them, and a listing.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+
+namespace {
+
+const char* const usage =
+    "usage: zentrix-asm SOURCE [-o IMAGE.bin] [--hex IMAGE.hex] [--sym SYMBOLS.sym]\n"
+    "                   [--cmc LOAD.cmc] [--listing LISTING.txt] [-I DIR]...\n"
+    "  -o FILE         the binary image of the physical range the program covers\n"
+    "  --hex FILE      the same bytes as Intel HEX\n"
+    "  --sym FILE      every label in the debugger's symbol-file columns\n"
+    "  --cmc FILE      a command file that loads the image (and the symbols)\n"
+    "  --listing FILE  address, physical address, bytes and source of every line\n"
+    "  -I DIR          look for INCLUDE and INCBIN files here too (after the naming file's folder)\n"
+    "Exit status: 0 written, 1 usage, 2 errors in the source or a file not read or written.\n";
+
+bool write_file(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+// How the command file names a file: relative to the command file's own directory,
+// since scripts load their files from there.
+std::string name_from(const std::string& cmc, const std::string& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path base = fs::absolute(fs::path(cmc), ec).parent_path();
+    fs::path target = fs::absolute(fs::path(file), ec);
+    fs::path rel = target.lexically_relative(base);
+    return rel.empty() ? file : rel.generic_string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string source, image, hex, sym, cmc, listing;
+    std::vector<std::string> include_dirs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+        if (a == "-I") {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "zentrix-asm: -I needs a folder\n%s", usage);
+                return 1;
+            }
+            include_dirs.push_back(argv[++i]);
+            continue;
+        }
+        std::string* target = a == "-o" ? &image : a == "--hex" ? &hex : a == "--sym" ? &sym
+                            : a == "--cmc" ? &cmc : a == "--listing" ? &listing : nullptr;
+        if (target) {
+            if (i + 1 >= argc || !argv[i + 1][0]) {
+                std::fprintf(stderr, "zentrix-asm: %s needs a file name\n%s", a.c_str(), usage);
+                return 1;
+            }
+            *target = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::fprintf(stderr, "zentrix-asm: unknown option %s\n%s", a.c_str(), usage);
+            return 1;
+        } else if (source.empty()) {
+            source = a;
+        } else {
+            std::fprintf(stderr, "zentrix-asm: one source file only (%s)\n%s", a.c_str(), usage);
+            return 1;
+        }
+    }
+    if (source.empty()) {
+        std::fputs(usage, stderr);
+        return 1;
+    }
+    if (!cmc.empty() && image.empty() && hex.empty()) {
+        std::fprintf(stderr, "zentrix-asm: --cmc needs -o or --hex, the image it loads\n");
+        return 1;
+    }
+    AsmResult result;
+    if (!assemble(source, result, asm_read_file, include_dirs)) {
+        for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
+        std::fprintf(stderr, "zentrix-asm: %zu error%s, nothing written\n", result.errors.size(),
+                     result.errors.size() == 1 ? "" : "s");
+        return 2;
+    }
+    struct Output {
+        const std::string& path;
+        std::string data;
+    };
+    std::string image_data(result.image.begin(), result.image.end());
+    const Output outputs[] = {
+        {image, image.empty() ? "" : image_data},
+        {hex, hex.empty() ? "" : asm_hex_text(result)},
+        {sym, sym.empty() ? "" : asm_symbol_text(result)},
+        {cmc, cmc.empty() ? "" : asm_cmc_text(result, name_from(cmc, image.empty() ? hex : image), image.empty(),
+                                              sym.empty() ? "" : name_from(cmc, sym))},
+        {listing, result.listing},
+    };
+    for (const Output& o : outputs) {
+        if (o.path.empty()) continue;
+        if (!write_file(o.path, o.data)) {
+            std::fprintf(stderr, "zentrix-asm: cannot write %s\n", o.path.c_str());
+            return 2;
+        }
+    }
+    return 0;
+}
