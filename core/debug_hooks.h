@@ -12,7 +12,7 @@
 // ---- Run control ----
 extern bool break_flag;  // the machine must stop before its next instruction
 // The debugger stop: refreshes the debug windows and pumps messages until the machine
-// may run, sleeping until the next message between pumps; a quit message ends the wait
+// may run, sleeping between pumps until a message comes; a quit message ends the wait
 // and sets quit_requested.
 void debugger_wait();
 

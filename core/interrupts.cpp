@@ -85,10 +85,10 @@ void enter_interrupt(int n) {
     push_frame_and_vector(n);
 }
 
-void service_interrupts() {
-    const uint8_t m1 = reg_file[IR1] & reg_file[IE1];
-    const uint8_t m0 = reg_file[IR0] & reg_file[IE0];
-    if (!(m0 | m1)) return;  // the common case at a line end: nothing enabled is requested
+namespace {
+// The scan of service_interrupts once an enabled request exists (m1, m0: the snapshot):
+// out of line, so that the common line end with nothing requested saves no registers.
+ZX_NOINLINE void enter_acceptable(uint8_t m1, uint8_t m0) {
     const unsigned l = level();
     // IR1 sources first (15 down to 8), then IR0 (7 down to 0). The first entry clears
     // I, so later acceptable sources only end a halt and stay pending.
@@ -97,6 +97,13 @@ void service_interrupts() {
         const uint8_t m = n >= 8 ? m1 : m0;
         if (l < source.priority && (m & source.request_bit)) enter_interrupt(n);
     }
+}
+}  // namespace
+
+void service_interrupts() {
+    const uint8_t m1 = reg_file[IR1] & reg_file[IE1];
+    const uint8_t m0 = reg_file[IR0] & reg_file[IE0];
+    if (m0 | m1) enter_acceptable(m1, m0);  // at most line ends nothing enabled is requested
 }
 
 void timer0_interrupt() {

@@ -27,7 +27,7 @@ constexpr uint8_t CLOCK_REQUEST = 0x10;   // IR1 bit 4
 // The next housekeeping point: the line end, or a timer due within the line. The
 // hardware takes the counter value itself as the expiry point (not cycle_counter plus
 // the counter), and timer 0 only wins when it is below what timer 1 chose.
-void choose_next_event() {
+ZX_ALWAYS_INLINE void choose_next_event() {
     next_event = line_cycles;
     if (tm1_running && int32_t(cycle_counter) + tm1_counter < int32_t(next_event))
         next_event = static_cast<uint16_t>(tm1_counter);

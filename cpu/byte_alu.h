@@ -50,26 +50,28 @@ constexpr uint8_t CMP_MEM_CYCLES[5] = {7, 8, 9, 12, 8};
 // CMP 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void cmp_mem_imm(R& cpu) {
-    const uint8_t m = cpu.fetch_byte();
-    if (m & 0x38u) {
+    const uint8_t mode_byte = cpu.fetch_byte();
+    if (mode_byte & 0x38u) {
         illegal_instruction(cpu);
         return;
     }
-    // The instruction's bytes come first (the index byte of mode 10, then #n); a
-    // pre-decrement writes its pointer back only after #n is fetched.
-    uint16_t a;
-    uint8_t n;
-    if ((m >> 6) == 2) {
-        a = mode8_address<Hooks>(cpu, m);
-        n = cpu.fetch_byte();
-    } else {
-        n = cpu.fetch_byte();
-        a = mode8_address<Hooks>(cpu, m);
-    }
-    const uint8_t v = mode8_read<Hooks>(m, a);
-    mode8_update<Hooks>(m);
-    cmp8_flags(v, n);
-    cpu.add_cycles(CMP_MEM_CYCLES[mode_class(m)]);
+    for_each_mode(mode_byte, [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        // The instruction's bytes come first (the index byte of mode 10, then #n); a
+        // pre-decrement writes its pointer back only after #n is fetched.
+        uint16_t a;
+        uint8_t n;
+        if ((m >> 6) == 2) {
+            a = mode8_address<Hooks>(cpu, m);
+            n = cpu.fetch_byte();
+        } else {
+            n = cpu.fetch_byte();
+            a = mode8_address<Hooks>(cpu, m);
+        }
+        const uint8_t v = mode8_read<Hooks>(m, a);
+        mode8_update<Hooks>(m);
+        cmp8_flags(v, n);
+        cpu.add_cycles(CMP_MEM_CYCLES[mode_class(m)]);
+    });
 }
 
 ZX_OP(op_10) { alu_r_r_build<0, Hooks>(cpu); }

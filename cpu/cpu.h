@@ -88,6 +88,9 @@ struct HostRegs {
     unsigned at;      // pc, always below 10000h
     uint16_t cycles;  // cycle_counter
     uint16_t limit;   // plain_run_limit
+    // current_opcode, handed over with pc and the counter: each handler of the plain run
+    // sets it as a constant, so that it costs a store only where the run hands over.
+    uint8_t opcode = 0;
     uint16_t pc() const { return static_cast<uint16_t>(at); }
     void jump(uint16_t to) { at = to; }
     uint8_t fetch_byte() {
@@ -105,6 +108,7 @@ struct HostRegs {
     void leave() {
         ::pc = at;
         ::cycle_counter = cycles;
+        ::current_opcode = opcode;
     }
     // Takes pc and the counter back and ends the run after this instruction: the call may
     // have changed anything the loop watches (hooks, timers, the page tables).

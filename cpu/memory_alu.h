@@ -14,28 +14,30 @@ constexpr uint8_t cost_ptr16[5] = {8, 13, 15, 11, 13};
 // pointer register replaces the updated pointer.
 template <unsigned Op, bool Hooks, class R>
 ZX_ALWAYS_INLINE void alu_ptr8_build(R& cpu) {
-    const uint8_t m = cpu.fetch_byte();
-    const unsigned d = mode_reg_field(m);
-    const uint8_t a = read_working<Hooks>(d);
-    const uint16_t ea = mode8_address<Hooks>(cpu, m);
-    const uint8_t b = mode8_read<Hooks>(m, ea);
-    mode8_update<Hooks>(m);
-    const uint8_t r = alu8(Op, a, b);
-    if (alu_stores(Op)) write_working<Hooks>(d, r);
-    cpu.add_cycles(cost_ptr8[mode_class(m)]);
+    for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        const unsigned d = mode_reg_field(m);
+        const uint8_t a = read_working<Hooks>(d);
+        const uint16_t ea = mode8_address<Hooks>(cpu, m);
+        const uint8_t b = mode8_read<Hooks>(m, ea);
+        mode8_update<Hooks>(m);
+        const uint8_t r = alu8(Op, a, b);
+        if (alu_stores(Op)) write_working<Hooks>(d, r);
+        cpu.add_cycles(cost_ptr8[mode_class(m)]);
+    });
 }
 
 template <unsigned Op, bool Hooks, class R>
 ZX_ALWAYS_INLINE void alu_ptr16_build(R& cpu) {
-    const uint8_t m = cpu.fetch_byte();
-    const unsigned d = mode_reg_field(m);
-    const uint8_t a = read_working<Hooks>(d);
-    const uint16_t ea = mode16_address<Hooks>(cpu, m, 1);
-    const uint8_t b = cpu_read<Hooks>(ea);
-    mode16_update_after_load<Hooks>(m, 1, ea);
-    const uint8_t r = alu8(Op, a, b);
-    if (alu_stores(Op)) write_working<Hooks>(d, r);
-    cpu.add_cycles(cost_ptr16[mode_class(m)]);
+    for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        const unsigned d = mode_reg_field(m);
+        const uint8_t a = read_working<Hooks>(d);
+        const uint16_t ea = mode16_address<Hooks>(cpu, m, 1);
+        const uint8_t b = cpu_read<Hooks>(ea);
+        mode16_update_after_load<Hooks>(m, 1, ea);
+        const uint8_t r = alu8(Op, a, b);
+        if (alu_stores(Op)) write_working<Hooks>(d, r);
+        cpu.add_cycles(cost_ptr16[mode_class(m)]);
+    });
 }
 
 ZX_OP(op_20) { alu_ptr8_build<0, Hooks>(cpu); }

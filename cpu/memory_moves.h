@@ -17,46 +17,50 @@ constexpr uint8_t cost_word16[5] = {11, 16, 18, 14, 16};
 
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void load_ptr8(R& cpu) {  // MOV r, 8-bit mode
-    const uint8_t m = cpu.fetch_byte();
-    const uint16_t ea = mode8_address<Hooks>(cpu, m);
-    const uint8_t v = mode8_read<Hooks>(m, ea);
-    mode8_update<Hooks>(m);
-    write_working<Hooks>(mode_reg_field(m), v);
-    cpu.add_cycles(cost_load8[mode_class(m)]);
+    for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        const uint16_t ea = mode8_address<Hooks>(cpu, m);
+        const uint8_t v = mode8_read<Hooks>(m, ea);
+        mode8_update<Hooks>(m);
+        write_working<Hooks>(mode_reg_field(m), v);
+        cpu.add_cycles(cost_load8[mode_class(m)]);
+    });
 }
 
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void store_ptr8(R& cpu) {  // MOV 8-bit mode, r
-    const uint8_t m = cpu.fetch_byte();
-    const uint8_t v = read_working<Hooks>(mode_reg_field(m));
-    const uint16_t ea = mode8_address<Hooks>(cpu, m);
-    mode8_write<Hooks>(m, ea, v);
-    mode8_update<Hooks>(m);
-    cpu.add_cycles(cost_store8[mode_class(m)]);
+    for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        const uint8_t v = read_working<Hooks>(mode_reg_field(m));
+        const uint16_t ea = mode8_address<Hooks>(cpu, m);
+        mode8_write<Hooks>(m, ea, v);
+        mode8_update<Hooks>(m);
+        cpu.add_cycles(cost_store8[mode_class(m)]);
+    });
 }
 
 // The 16-bit-pointer group moves a byte with r (Size 1) or a word with rr (Size 2); the
 // pointer steps by the data size.
 template <unsigned Size, bool Hooks, class R>
 ZX_ALWAYS_INLINE void load_ptr16(R& cpu) {
-    const uint8_t m = cpu.fetch_byte();
-    const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
-    const uint16_t v = Size == 1 ? cpu_read<Hooks>(ea) : cpu_read_word<Hooks>(ea);
-    mode16_update_after_load<Hooks>(m, Size, ea);
-    if (Size == 1) write_working<Hooks>(mode_reg_field(m), static_cast<uint8_t>(v));
-    else write_pair<Hooks>(mode_reg_field(m), v);
-    cpu.add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
+    for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
+        const uint16_t v = Size == 1 ? cpu_read<Hooks>(ea) : cpu_read_word<Hooks>(ea);
+        mode16_update_after_load<Hooks>(m, Size, ea);
+        if (Size == 1) write_working<Hooks>(mode_reg_field(m), static_cast<uint8_t>(v));
+        else write_pair<Hooks>(mode_reg_field(m), v);
+        cpu.add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
+    });
 }
 
 template <unsigned Size, bool Hooks, class R>
 ZX_ALWAYS_INLINE void store_ptr16(R& cpu) {
-    const uint8_t m = cpu.fetch_byte();
-    const uint16_t v = Size == 1 ? read_working<Hooks>(mode_reg_field(m)) : read_pair<Hooks>(mode_reg_field(m));
-    const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
-    if (Size == 1) cpu_write<Hooks>(ea, static_cast<uint8_t>(v));
-    else cpu_write_word<Hooks>(ea, v);
-    mode16_update<Hooks>(m, Size);
-    cpu.add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
+    for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        const uint16_t v = Size == 1 ? read_working<Hooks>(mode_reg_field(m)) : read_pair<Hooks>(mode_reg_field(m));
+        const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
+        if (Size == 1) cpu_write<Hooks>(ea, static_cast<uint8_t>(v));
+        else cpu_write_word<Hooks>(ea, v);
+        mode16_update<Hooks>(m, Size);
+        cpu.add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
+    });
 }
 
 template <bool Hooks, class R>

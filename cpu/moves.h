@@ -113,15 +113,17 @@ ZX_OP(op_4B) {
 // MOV 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
 // A post-increment comes after the store, a pre-decrement before it.
 ZX_OP(op_5B) {
-    const uint8_t m = cpu.fetch_byte();
-    if (m & 0x38u) {
+    const uint8_t mode_byte = cpu.fetch_byte();
+    if (mode_byte & 0x38u) {
         illegal_instruction(cpu);
         return;
     }
-    const uint16_t a = mode8_address(cpu, m);
-    mode8_write(m, a, cpu.fetch_byte());
-    mode8_update(m);
-    cpu.add_cycles(MOV_MEM_IMM_CYCLES[mode_class(m)]);
+    for_each_mode(mode_byte, [&](const uint8_t m) ZX_LAMBDA_INLINE {
+        const uint16_t a = mode8_address(cpu, m);
+        mode8_write(m, a, cpu.fetch_byte());
+        mode8_update(m);
+        cpu.add_cycles(MOV_MEM_IMM_CYCLES[mode_class(m)]);
+    });
 }
 
 // PUSHW RR(byte 1): 9 cycles with the 8-bit stack, 12 with the 16-bit stack.

@@ -132,8 +132,46 @@ ZX_NOINLINE void reg_word_write_bytes(uint8_t a, uint16_t w) {
     reg_word_byte_write<Hooks>(static_cast<uint8_t>(a + 1), static_cast<uint8_t>(w));
 }
 
+// A word of two internal RAM bytes, high byte at hi_at, with the read-breakpoint tests.
+template <bool Hooks>
+ZX_ALWAYS_INLINE uint16_t internal_word_read(uint8_t hi_at, unsigned lo_at) {
+    const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+        check_mem_read_bp(hi_at, hi);
+        check_mem_read_bp(lo_at, lo);
+    }
+    return static_cast<uint16_t>((hi << 8) | lo);
+}
+
+// Read, change and (store true) write back such a word; with RegFileCopy (a word of
+// working registers RR, RR + 1) the register file's copies of both bytes are stored too.
+template <bool Hooks, bool RegFileCopy, typename Change>
+ZX_ALWAYS_INLINE void internal_word_modify(uint8_t hi_at, unsigned lo_at, bool store, Change change,
+                                           uint8_t rr) {
+    const uint16_t r = change(internal_word_read<Hooks>(hi_at, lo_at));
+    if (!store) return;
+    const uint8_t r_hi = static_cast<uint8_t>(r >> 8), r_lo = static_cast<uint8_t>(r);
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+        check_mem_write_bp(hi_at, r_hi);
+        check_mem_write_bp(lo_at, r_lo);
+    }
+    if (RegFileCopy) {
+        reg_file[rr] = r_hi;
+        reg_file[rr + 1] = r_lo;
+    }
+    INTERNAL_RAM[hi_at] = r_hi;
+    INTERNAL_RAM[lo_at] = r_lo;
+}
+
+// RR below 0Fh: both bytes are working registers, R(RR) and R(RR + 1).
+ZX_ALWAYS_INLINE bool reg_word_in_window(uint8_t a) { return a < 0x0F; }
+
 template <bool Hooks = true, class R>
 ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
+    if (reg_word_in_window(a)) {
+        const uint8_t hi_at = working_reg_address(a);
+        return internal_word_read<Hooks>(hi_at, static_cast<uint8_t>(hi_at + 1));
+    }
     const uint8_t b = static_cast<uint8_t>(a + 1);
     if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
         r.leave();
@@ -141,13 +179,7 @@ ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
         r.enter();
         return w;
     }
-    const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);
-    const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_read_bp(hi_at, hi);
-        check_mem_read_bp(lo_at, lo);
-    }
-    return static_cast<uint16_t>((hi << 8) | lo);
+    return internal_word_read<Hooks>(reg_space_ram_address(a), reg_space_ram_address(b));
 }
 template <bool Hooks = true, class R>
 ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
@@ -170,30 +202,22 @@ ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
     INTERNAL_RAM[lo_at] = lo;
 }
 
-// Read, change and (store true) write back word RR, its place found once. A word at
-// 80h-FEh, the common case, is two internal RAM bytes with no register-file copy and
-// is handled here; every other word goes through reg_word_read / reg_word_write.
+// Read, change and (store true) write back word RR, its place found once. A word below
+// 0Fh is two working registers, whose register-file copies are stored too; a word at
+// 80h-FEh is two internal RAM bytes with no register-file copy. Both are handled here,
+// each by straight code of its own; every other word goes through reg_word_read /
+// reg_word_write.
 template <bool Hooks, class R, typename Change>
 ZX_ALWAYS_INLINE void reg_word_modify(R& cpu, uint8_t a, bool store, Change change) {
-    if (static_cast<uint8_t>(a - 0x80) >= 0x7F) {
+    if (reg_word_in_window(a)) {
+        const uint8_t hi_at = working_reg_address(a);
+        internal_word_modify<Hooks, true>(hi_at, static_cast<uint8_t>(hi_at + 1), store, change, a);
+    } else if (static_cast<uint8_t>(a - 0x80) < 0x7F) {
+        internal_word_modify<Hooks, false>(a, a + 1u, store, change, a);
+    } else {
         const uint16_t w = change(reg_word_read<Hooks>(cpu, a));
         if (store) reg_word_write<Hooks>(cpu, a, w);
-        return;
     }
-    const unsigned lo_at = a + 1u;
-    const uint8_t hi = INTERNAL_RAM[a], lo = INTERNAL_RAM[lo_at];
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_read_bp(a, hi);
-        check_mem_read_bp(lo_at, lo);
-    }
-    const uint16_t r = change(static_cast<uint16_t>((hi << 8) | lo));
-    if (!store) return;
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_write_bp(a, static_cast<uint8_t>(r >> 8));
-        check_mem_write_bp(lo_at, static_cast<uint8_t>(r));
-    }
-    INTERNAL_RAM[a] = static_cast<uint8_t>(r >> 8);
-    INTERNAL_RAM[lo_at] = static_cast<uint8_t>(r);
 }
 
 // ---- Relative branches: pc already points after the instruction ----
@@ -216,6 +240,26 @@ enum ModeClass : unsigned {
     MODE_DIRECT = 3,   // 10 with pointer field 0: FFnnh / nnnnh
     MODE_PREDEC = 4,   // 11: -(r) / -(rr)
 };
+// Puts a lambda's body into its caller, as ZX_ALWAYS_INLINE does for functions.
+#if defined(__GNUC__)
+#define ZX_LAMBDA_INLINE __attribute__((always_inline))
+#else
+#define ZX_LAMBDA_INLINE
+#endif
+
+// Runs body(m) once for each value of the mode bits 7-6 of mode byte m, each copy with
+// those bits as constants, so that the handler's tests of the mode, its pointer update
+// and its cost fold at compile time.
+template <class Body>
+ZX_ALWAYS_INLINE void for_each_mode(uint8_t m, Body body) {
+    const uint8_t low = m & 0x3Fu;
+    switch (m >> 6) {
+    case 0: body(low); break;
+    case 1: body(static_cast<uint8_t>(low | 0x40u)); break;
+    case 2: body(static_cast<uint8_t>(low | 0x80u)); break;
+    default: body(static_cast<uint8_t>(low | 0xC0u)); break;
+    }
+}
 ZX_ALWAYS_INLINE ModeClass mode_class(uint8_t m) {
     switch (m >> 6) {
     case 0: return MODE_IND;

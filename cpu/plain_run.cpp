@@ -6,10 +6,41 @@
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
 
-// Each case passes its opcode as a constant, so that a handler of a range of opcodes
-// decodes its operand bits at compile time.
+#if defined(__GNUC__) && !defined(ZX_PLAIN_SWITCH)
+// Threaded dispatch (GCC and Clang take the address of a label; ZX_PLAIN_SWITCH asks for
+// the switch below instead): every handler ends with
+// its own test of the limit, fetch and indirect jump to the next handler, so that an
+// instruction costs no jump back to a shared dispatch and no switch bounds arithmetic.
+// Each handler gets its opcode as a constant, so that a handler of a range of opcodes
+// decodes its operand bits at compile time; current_opcode is handed over with pc
+// (HostRegs::leave), so it is stored only where the run ends or calls outside the CPU.
+#define ZX_PLAIN_LABEL(code, handler) &&op_##code,
+#define ZX_PLAIN_BODY(code, handler)       \
+    op_##code:                             \
+    cpu.opcode = code;                     \
+    cpu_ops::handler<false>(cpu, code);    \
+    if (ZX_UNLIKELY(cpu.cycles >= cpu.limit)) goto done; \
+    ZX_PLAIN_NEXT();
+
+void run_plain() {
+    static void* const handlers[256] = {ZX_OPCODE_MAP(ZX_PLAIN_LABEL)};
+    HostRegs cpu{pc, cycle_counter, plain_run_limit};
+#define ZX_PLAIN_NEXT()                                                                      \
+    do {                                                                                     \
+        ++instructions_executed;                                                             \
+        goto* handlers[cpu.fetch_byte()];                                                    \
+    } while (0)
+    ZX_PLAIN_NEXT();
+    ZX_OPCODE_MAP(ZX_PLAIN_BODY)
+done:
+    cpu.leave();
+#undef ZX_PLAIN_NEXT
+}
+#else
+// Each case passes its opcode as a constant, as above.
 #define ZX_PLAIN_CASE(code, handler)        \
     case code:                              \
+        cpu.opcode = code;                  \
         cpu_ops::handler<false>(cpu, code); \
         break;
 
@@ -17,8 +48,8 @@ void run_plain() {
     HostRegs cpu{pc, cycle_counter, plain_run_limit};
     do {
         ++instructions_executed;
-        current_opcode = cpu.fetch_byte();  // kept for every instruction, as cpu_step keeps it
-        switch (current_opcode) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
+        switch (cpu.fetch_byte()) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
     } while (cpu.cycles < cpu.limit);
     cpu.leave();
 }
+#endif

@@ -263,11 +263,10 @@ void debug_mbox(int kind, uint16_t a) {
 void debugger_wait() {
     if (view_pc) view_address = pc;
     host_refresh_debug_windows();
-    // A quit while stopped must end the wait, or the program could never close. Between
-    // pumps the wait sleeps until the next message, so a stopped machine uses no CPU.
+    // A quit while stopped must end the wait, or the program could never close.
     while (!run_permission && !quit_requested) {
         if (host_pump_messages()) quit_requested = true;
-        else if (!run_permission && !quit_requested) host_wait_message();
+        else if (!run_permission && !quit_requested) host_wait(10);  // a stopped machine does not spin; a message wakes it
     }
     if (break_flag) run_permission = false;  // a Step runs exactly one instruction
 }

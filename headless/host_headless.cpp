@@ -5,7 +5,6 @@
 
 #include "core/host.h"
 #include "debugger/breakpoints.h"
-#include "video/screen.h"
 
 int headless_box_answer = ANSWER_CANCEL;
 std::vector<uint8_t>* headless_sound_capture = nullptr;
@@ -37,17 +36,14 @@ bool host_pump_messages() {
     if (headless_on_stop) headless_on_stop();
     return true;
 }
-// Never reached: a stopped machine's pump above already answered with a quit.
-void host_wait_message() {}
+void host_wait(uint32_t) {}  // the sound clock is virtual: nothing to wait for
 void host_size_main_window() {}
 void host_refresh_debug_windows() {}
 void host_open_breakpoint_window() {}
 void host_open_watch_window() {}
-// The picture is converted every frame, as the window's display does, into a 32-bit
-// surface of the largest geometry; nothing shows it.
+// No window shows the frame, so no picture is made of it: the pictures a run asks for
+// (--pcx, movie frames) are written from video memory by their own writers.
 void host_update_screen() {
-    static uint8_t surface[200 * 200 * 4];
-    convert_displayed_page(surface, 200 * 4);
     if (headless_on_frame) headless_on_frame();
 }
 

@@ -92,7 +92,9 @@ const ByteMap& byte_map(bool reversed, bool opaque) {
 }
 
 // Maps count source bytes, going up (step 1) or down (step -1) from region offset at,
-// into bits and mask; a byte outside the region reads as 00h.
+// into bits and (unless the transfer is opaque, where every mask is FFh) mask; a byte
+// outside the region reads as 00h.
+template <bool Opaque>
 void map_line(const Image& img, int32_t at, int step, int count, const ByteMap& map, uint8_t* bits,
               uint8_t* mask) {
     const int32_t low = step > 0 ? at : at - (count - 1);
@@ -101,7 +103,7 @@ void map_line(const Image& img, int32_t at, int step, int count, const ByteMap& 
         const uint8_t* p = img.base + at;
         for (int k = 0; k < count; ++k, p += step) {
             bits[k] = map.bits[*p];
-            mask[k] = map.mask[*p];
+            if (!Opaque) mask[k] = map.mask[*p];
         }
         return;
     }
@@ -109,7 +111,143 @@ void map_line(const Image& img, int32_t at, int step, int count, const ByteMap& 
         const int32_t a = at + k * step;
         const uint8_t v = (a >= 0 && a < img.size) ? img.base[a] : 0;
         bits[k] = map.bits[v];
-        mask[k] = map.mask[v];
+        if (!Opaque) mask[k] = map.mask[v];
+    }
+}
+
+// Where a mapped line goes in its destination line: mapped byte b + skip (shifted left by
+// shift bits, with the top of the next byte) is destination byte b, for `bytes` bytes;
+// the first and the last byte keep their pixels outside the rectangle.
+struct LinePlacement {
+    int skip, shift, bytes;
+    uint8_t first_edge, last_edge;
+};
+
+// Destination byte b of the line: the mapped pixels shifted to the destination's phase,
+// merged under their write mask (narrowed at the rectangle's two ends).
+template <bool Opaque>
+ZX_ALWAYS_INLINE void merge_byte(uint8_t& d, int b, uint8_t edge, const LinePlacement& at, const uint8_t* bits,
+                                 const uint8_t* mask) {
+    const int j = b + at.skip;
+    unsigned v = bits[j], m = Opaque ? 0xFFu : mask[j];
+    if (at.shift) {
+        v = (v << at.shift | bits[j + 1] >> (8 - at.shift)) & 0xFFu;
+        if (!Opaque) m = (m << at.shift | mask[j + 1] >> (8 - at.shift)) & 0xFFu;
+    }
+    m &= edge;
+    d = static_cast<uint8_t>((d & ~m) | (v & m));
+}
+
+// One destination line at region offset line. The bytes between the two ends take every
+// pixel: an opaque line there is a copy, shifted or not.
+template <bool Opaque>
+void write_line(const Image& dst, int32_t line, const LinePlacement& at, const uint8_t* bits, const uint8_t* mask) {
+    const int n = at.bytes;
+    if (line < 0 || line + n > dst.size) {
+        // A line that reaches past its region: only its bytes inside are written.
+        for (int b = 0; b < n; ++b) {
+            const int32_t a = line + b;
+            if (a < 0 || a >= dst.size) continue;
+            merge_byte<Opaque>(dst.base[a], b, b == 0 ? at.first_edge : b == n - 1 ? at.last_edge : 0xFF, at, bits,
+                               mask);
+        }
+        return;
+    }
+    uint8_t* const d = dst.base + line;
+    merge_byte<Opaque>(d[0], 0, at.first_edge, at, bits, mask);
+    if (n <= 1) return;
+    if (Opaque && at.shift == 0) {
+        std::memcpy(d + 1, bits + 1 + at.skip, static_cast<size_t>(n - 2));
+    } else if (Opaque) {
+        const unsigned left = static_cast<unsigned>(at.shift), right = 8 - left;
+        const uint8_t* s = bits + at.skip;
+        for (int b = 1; b < n - 1; ++b) d[b] = static_cast<uint8_t>(s[b] << left | s[b + 1] >> right);
+    } else {
+        for (int b = 1; b < n - 1; ++b) merge_byte<false>(d[b], b, 0xFF, at, bits, mask);
+    }
+    merge_byte<Opaque>(d[n - 1], n - 1, at.last_edge, at, bits, mask);
+}
+
+// count destination bytes from source bytes through the map, the source going up (Step 1)
+// or down (Step -1); eight, then four at a time, then the last three or fewer.
+template <int Step>
+ZX_ALWAYS_INLINE void map_copy(const uint8_t* p, uint8_t* d, int count, const uint8_t* bits) {
+    uint8_t* const end = d + count;
+    for (; end - d >= 8; d += 8, p += 8 * Step) {
+        d[0] = bits[p[0]];
+        d[1] = bits[p[Step]];
+        d[2] = bits[p[2 * Step]];
+        d[3] = bits[p[3 * Step]];
+        d[4] = bits[p[4 * Step]];
+        d[5] = bits[p[5 * Step]];
+        d[6] = bits[p[6 * Step]];
+        d[7] = bits[p[7 * Step]];
+    }
+    if (end - d >= 4) {
+        d[0] = bits[p[0]];
+        d[1] = bits[p[Step]];
+        d[2] = bits[p[2 * Step]];
+        d[3] = bits[p[3 * Step]];
+        d += 4;
+        p += 4 * Step;
+    }
+    switch (end - d) {
+    case 3: d[2] = bits[p[2 * Step]]; [[fallthrough]];
+    case 2: d[1] = bits[p[Step]]; [[fallthrough]];
+    case 1: d[0] = bits[p[0]]; break;
+    default: break;
+    }
+}
+
+// The h lines of a transfer.
+template <bool Opaque>
+void copy_lines(const Image& src, const Image& dst, int32_t src_column, int step, int fetch_count, int counter,
+                int32_t dst_line, int h, bool mirror_y, const ByteMap& map, const LinePlacement& at) {
+    // The mapped line starts with one empty byte (see offset in dma_transfer).
+    uint8_t bits[MAX_LINE_BYTES + 2] = {}, mask[MAX_LINE_BYTES + 2] = {};
+    // Opaque pixels at the same phase in both lines (the shift is 0, so mapped byte b + 1
+    // is destination byte b) between two memories: a line that lies inside both regions
+    // goes from source byte to destination byte through the map, with no line buffer. (A
+    // VRAM -> VRAM line may overlap its source, which must be read whole before it is
+    // written.)
+    const bool direct = Opaque && at.shift == 0 && src.base != dst.base;
+    const int n = at.bytes;
+    // The n source bytes of a line starting at region offset from, and the n destination
+    // bytes at to, lie inside their regions.
+    const auto inside = [&](int32_t from, int32_t to) {
+        const int32_t low = step > 0 ? from : from - (n - 1), high = step > 0 ? from + (n - 1) : from;
+        return low >= 0 && high < src.size && to >= 0 && to + n <= dst.size;
+    };
+    // Whether every line does is known at once: the source lines are among the wrap lines
+    // from its origin, and the destination lines follow each other.
+    const int32_t first_src = src.origin + src_column, last_src = first_src + (src.wrap - 1) * src.stride;
+    const bool all_inside = inside(first_src, dst_line) && inside(last_src, dst_line + (h - 1) * dst.stride);
+    for (int line = 0; line < h; ++line) {
+        const int32_t from = src.origin + counter * src.stride + src_column;
+        if (direct && (all_inside || inside(from, dst_line))) {
+            const uint8_t* p = src.base + from;
+            uint8_t* const d = dst.base + dst_line;
+            auto merge_edge = [&](uint8_t& to, uint8_t v, uint8_t edge) {
+                to = static_cast<uint8_t>((to & ~edge) | (v & edge));
+            };
+            merge_edge(d[0], map.bits[p[0]], at.first_edge);
+            if (n > 1) {
+                if (step > 0)
+                    map_copy<1>(p + 1, d + 1, n - 2, map.bits);
+                else
+                    map_copy<-1>(p - 1, d + 1, n - 2, map.bits);
+                merge_edge(d[n - 1], map.bits[p[(n - 1) * step]], at.last_edge);
+            }
+        } else {
+            map_line<Opaque>(src, from, step, fetch_count, map, bits + 1, mask + 1);
+            write_line<Opaque>(dst, dst_line, at, bits, mask);
+        }
+        dst_line += dst.stride;  // the destination always goes to increasing Y
+        if (!mirror_y) {
+            if (++counter == src.wrap) counter = 0;
+        } else {
+            counter = counter == 0 ? src.wrap - 1 : counter - 1;
+        }
     }
 }
 
@@ -150,8 +288,8 @@ void dma_transfer() {
                                 : vram_image(reg_file[DMVP] & 1);
     const Image dst = kind == 3 ? ext_ram_image() : vram_image((reg_file[DMVP] >> 1) & 1);
 
-    const bool mirror_x = dmc & 0x08, mirror_y = dmc & 0x10;
-    const ByteMap& map = byte_map(mirror_x, dmc & 0x01);
+    const bool mirror_x = dmc & 0x08, mirror_y = dmc & 0x10, opaque = dmc & 0x01;
+    const ByteMap& map = byte_map(mirror_x, opaque);
     const int fetch_count = w / 4 + 2;
     // Buffer position of source pixel DMX1; position first + i holds DMX1 + i (DMX1 - i mirrored).
     const int first = mirror_x ? 3 - (x1 & 3) : (x1 & 3);
@@ -160,53 +298,18 @@ void dma_transfer() {
     // Destination pixel 4b + q (q = 0-3) takes mapped-line pixel 4b + q + offset; the mapped
     // line starts with one empty byte, so that offset is never negative.
     const int offset = first - phase + 4;
-    const int skip = offset >> 2, shift = 2 * (offset & 3);
     // The pixels of the first and the last destination byte that lie outside the rectangle
     // are kept.
     const uint8_t left_mask = static_cast<uint8_t>(0xFF >> (2 * phase));
     const uint8_t right_mask = static_cast<uint8_t>(0xFF << (6 - 2 * ((phase + w - 1) & 3)));
+    const LinePlacement at{offset >> 2, 2 * (offset & 3), dst_bytes,
+                           dst_bytes == 1 ? static_cast<uint8_t>(left_mask & right_mask) : left_mask, right_mask};
 
-    uint8_t bits[MAX_LINE_BYTES + 2] = {}, mask[MAX_LINE_BYTES + 2] = {};
-
-    int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
-    int32_t dst_line = dst.origin + (kind == 3 ? (y2 & 0x7F) : y2) * dst.stride + x2 / 4;
-
-    // Destination byte b of the line: the mapped pixels shifted to the destination's phase,
-    // merged under their write mask (narrowed at the rectangle's two ends).
-    auto merge = [&](uint8_t& d, int b, uint8_t edge) {
-        const int j = b + skip;
-        unsigned v = bits[j], m = mask[j];
-        if (shift) {
-            v = (v << shift | bits[j + 1] >> (8 - shift)) & 0xFFu;
-            m = (m << shift | mask[j + 1] >> (8 - shift)) & 0xFFu;
-        }
-        m &= edge;
-        d = static_cast<uint8_t>((d & ~m) | (v & m));
-    };
-    const uint8_t first_edge = dst_bytes == 1 ? (left_mask & right_mask) : left_mask;
-
-    for (int line = 0; line < h; ++line) {
-        map_line(src, src.origin + counter * src.stride + x1 / 4, mirror_x ? -1 : 1, fetch_count, map, bits + 1,
-                 mask + 1);
-        if (dst_line >= 0 && dst_line + dst_bytes <= dst.size) {
-            uint8_t* const d = dst.base + dst_line;
-            merge(d[0], 0, first_edge);
-            for (int b = 1; b < dst_bytes - 1; ++b) merge(d[b], b, 0xFF);
-            if (dst_bytes > 1) merge(d[dst_bytes - 1], dst_bytes - 1, right_mask);
-        } else {
-            // A line that reaches past its region: only its bytes inside are written.
-            for (int b = 0; b < dst_bytes; ++b) {
-                const int32_t at = dst_line + b;
-                if (at < 0 || at >= dst.size) continue;
-                merge(dst.base[at], b, b == 0 ? first_edge : b == dst_bytes - 1 ? right_mask : 0xFF);
-            }
-        }
-
-        dst_line += dst.stride;  // the destination always goes to increasing Y
-        if (!mirror_y) {
-            if (++counter == src.wrap) counter = 0;
-        } else {
-            counter = counter == 0 ? src.wrap - 1 : counter - 1;
-        }
-    }
+    const int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
+    const int32_t dst_line = dst.origin + (kind == 3 ? (y2 & 0x7F) : y2) * dst.stride + x2 / 4;
+    const int step = mirror_x ? -1 : 1;
+    if (opaque)
+        copy_lines<true>(src, dst, x1 / 4, step, fetch_count, counter, dst_line, h, mirror_y, map, at);
+    else
+        copy_lines<false>(src, dst, x1 / 4, step, fetch_count, counter, dst_line, h, mirror_y, map, at);
 }

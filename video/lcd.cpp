@@ -30,10 +30,11 @@ const uint8_t* displayed_page_bytes() {
     const uint32_t offset = displayed_page_offset();
     const uint32_t bytes = static_cast<uint32_t>(lcd_width) * (lcd_height / 4);
     if (offset + bytes <= VIDEO_RAM_SIZE) return VIDEO_RAM + offset;
-    // 200 x 200 from page 1: the bytes inside VIDEO_RAM, then white.
+    // 200 x 200 from page 1: the bytes inside VIDEO_RAM, then white up to the picture's
+    // end (the rest of the buffer is never read).
     const uint32_t inside = static_cast<uint32_t>(VIDEO_RAM_SIZE) - offset;
     std::memcpy(padded, VIDEO_RAM + offset, inside);
-    std::memset(padded + inside, 0, sizeof padded - inside);
+    std::memset(padded + inside, 0, bytes - inside);
     return padded;
 }
 

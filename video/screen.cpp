@@ -68,25 +68,74 @@ inline void store(uint8_t* p, uint32_t colour) {
     }
 }
 
-// One loop for every format: each source byte gives four rows of one column, the source
-// read straight through all columns. The four surface values of every byte value come
-// from a table made from the format's four shade colours at each call (1,024 entries
-// against the 10,000 bytes of a full page), so a byte costs one lookup and four stores.
+// Four columns at a time: a byte of each gives a 4 x 4 block, whose row k is one run of
+// four surface pixels. Every run of four shades (a byte's worth, column 0 in bits 7-6)
+// is ready-made in `runs`, so a row is one lookup and one copy of 4 x Size bytes. The
+// run offsets of the block's four rows are gathered with one lookup per source byte
+// (`spread`: the byte's four shades, each at its column's place in its row's 16-bit
+// field, already times the run size) and one add per column. The tables follow the
+// format's four shade colours, which are compared at every call (the 8-bit colours
+// change whenever the palette is realised); columns beyond a multiple of four go one at
+// a time.
+template <int Size>
+struct RunTables {
+    static constexpr unsigned RUN = 4 * Size;
+    uint8_t runs[256][RUN];
+    uint64_t spread[4][256];
+    uint32_t colours[4];
+    bool valid;
+
+    void build(const uint32_t* c) {
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned j = 0; j < 4; ++j) store<Size>(&runs[v][j * Size], c[(v >> (6 - 2 * j)) & 3]);
+        for (unsigned j = 0; j < 4; ++j)
+            for (unsigned b = 0; b < 256; ++b) {
+                uint64_t w = 0;
+                for (unsigned k = 0; k < 4; ++k)
+                    w |= uint64_t(((b >> (6 - 2 * k)) & 3u) << (6 - 2 * j)) * RUN << (16 * k);
+                spread[j][b] = w;
+            }
+        std::memcpy(colours, c, sizeof colours);
+        valid = true;
+    }
+};
+
 template <int Size, uint8_t Format>
 void convert(const uint8_t* source, unsigned column_bytes, unsigned columns, uint8_t* pixels, int32_t pitch) {
+    static RunTables<Size> t;
     const uint32_t* colours = shade_colours[Format];
-    uint32_t rows[256][4];
-    for (unsigned v = 0; v < 256; ++v)
-        for (unsigned k = 0; k < 4; ++k) rows[v][k] = colours[(v >> (6 - 2 * k)) & 3];
-    for (unsigned x = 0; x < columns; ++x) {
+    if (!t.valid || std::memcmp(t.colours, colours, sizeof t.colours) != 0) t.build(colours);
+    constexpr unsigned RUN = RunTables<Size>::RUN;
+    const uint8_t* const runs = &t.runs[0][0];
+    const std::size_t cb = column_bytes;
+    const std::ptrdiff_t row = pitch;
+    // One block: the four bytes at s[i], s[i + cb], ... into the 4 x 4 pixels at p.
+    const auto block = [&](const uint8_t* s, std::size_t i, uint8_t* p) {
+        const uint64_t w = t.spread[0][s[i]] + t.spread[1][s[i + cb]] + t.spread[2][s[i + 2 * cb]] +
+                           t.spread[3][s[i + 3 * cb]];
+        const uint32_t low = static_cast<uint32_t>(w), high = static_cast<uint32_t>(w >> 32);
+        std::memcpy(p, runs + (low & 0xFFFF), RUN);
+        std::memcpy(p + row, runs + (low >> 16), RUN);
+        std::memcpy(p + 2 * row, runs + (high & 0xFFFF), RUN);
+        std::memcpy(p + 3 * row, runs + (high >> 16), RUN);
+    };
+    unsigned x = 0;
+    for (; x + 4 <= columns; x += 4) {
+        const uint8_t* s = source + x * cb;
         uint8_t* p = pixels + x * Size;
-        for (unsigned i = 0; i < column_bytes; ++i) {
-            const uint32_t* r = rows[*source++];
-            store<Size>(p, r[0]);
-            store<Size>(p + pitch, r[1]);
-            store<Size>(p + 2 * pitch, r[2]);
-            store<Size>(p + 3 * pitch, r[3]);
-            p += 4 * pitch;
+        std::size_t i = 0;
+        for (; i + 2 <= cb; i += 2, p += 8 * row) {  // two blocks a pass: half the loop's cost
+            block(s, i, p);
+            block(s, i + 1, p + 4 * row);
+        }
+        if (i < cb) block(s, i, p);
+    }
+    for (; x < columns; ++x) {
+        const uint8_t* s = source + x * cb;
+        uint8_t* p = pixels + x * Size;
+        for (std::size_t i = 0; i < cb; ++i, p += 4 * row) {
+            const uint8_t b = s[i];
+            for (unsigned k = 0; k < 4; ++k) store<Size>(p + k * row, colours[(b >> (6 - 2 * k)) & 3]);
         }
     }
 }

@@ -30,10 +30,9 @@ bool host_pump_messages() {
     return fake.pump_quit;
 }
 
-void host_wait_message() {
-    fake.calls.push_back("wait_message");
+void host_wait(uint32_t milliseconds) {
     ++fake.wait_count;
-    if (fake.on_wait) fake.on_wait();
+    fake.waits.push_back(milliseconds);
 }
 
 void host_size_main_window() { fake.calls.push_back("size_main_window"); }

@@ -24,9 +24,8 @@ struct FakeHost {
     int pump_count = 0;
     std::function<void()> on_pump;
     bool pump_quit = false;
-    // Waits for the next message: counted; on_wait runs at every call.
-    int wait_count = 0;
-    std::function<void()> on_wait;
+    int wait_count = 0;               // host_wait calls (not in `calls`)
+    std::vector<uint32_t> waits;      // their milliseconds
 
     // Sound device.
     bool sound_open_ok = true;

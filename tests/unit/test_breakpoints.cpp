@@ -372,19 +372,17 @@ TEST_F(BreakpointTest, AQuitMessageWhileStoppedEndsTheWait) {
     EXPECT_FALSE(run_permission);
 }
 
-TEST_F(BreakpointTest, TheStoppedWaitSleepsUntilTheNextMessageBetweenPumps) {
+TEST_F(BreakpointTest, TheStoppedWaitSleepsBetweenPumps) {
     // Three pumps find nothing; the fourth carries the Run click.
     fake.on_pump = [] {
         if (fake.pump_count == 4) debugger_run();
     };
     debugger_stop();
     run_permission = false;
-    fake.calls.clear();
     debugger_wait();
-    std::vector<std::string> expected{"refresh_debug_windows"};
-    for (int i = 0; i < 3; ++i) expected.insert(expected.end(), {"pump", "wait_message"});
-    expected.push_back("pump");  // the message that lets it run: no further sleep
-    EXPECT_EQ(fake.calls, expected);
+    EXPECT_EQ(fake.pump_count, 4);
+    EXPECT_EQ(fake.wait_count, 3) << "a wait between pumps, none after the one that lets it run";
+    for (uint32_t ms : fake.waits) EXPECT_GT(ms, 0u);
     EXPECT_TRUE(run_permission);
 }
 

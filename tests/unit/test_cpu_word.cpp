@@ -126,6 +126,41 @@ TEST_F(WordAluTest, IncwAndDecwOnAWorkingRegisterPair) {
     EXPECT_EQ(pair(4), 0x00FE);
 }
 
+TEST_F(WordAluTest, WordsOfWorkingRegistersKeepTheirRegisterFileCopiesAndWrapInTheWindow) {
+    // Window at F8h: R7 is internal RAM FFh and R8 wraps to 00h.
+    reg_file[PS0] = 0xF8;
+    struct Case {
+        const char* what;
+        std::initializer_list<uint8_t> code;
+        uint16_t r4, r7;        // pairs before
+        uint16_t r4_out, r7_out;
+        bool zero;
+    } cases[] = {
+        {"INCW R7", {0x18, 0x07}, 0x0000, 0x12FF, 0x0000, 0x1300, false},
+        {"DECW R4", {0x19, 0x04}, 0x0100, 0x5555, 0x00FF, 0x5555, false},
+        {"ADDW R7, #0102h", {0x69, 0x07, 0x01, 0x02}, 0x0000, 0x1234, 0x0000, 0x1336, false},
+        {"SUBW R4, R7", {0x62, 0x07, 0x04}, 0x2000, 0x0FFF, 0x1001, 0x0FFF, false},
+        {"CMPW R4, R7", {0x60, 0x07, 0x04}, 0x4321, 0x4321, 0x4321, 0x4321, true},
+    };
+    for (const Case& c : cases) {
+        set_pair(4, c.r4);
+        INTERNAL_RAM[0xFF] = static_cast<uint8_t>(c.r7 >> 8);
+        INTERNAL_RAM[0x00] = static_cast<uint8_t>(c.r7);
+        for (uint8_t k = 4; k <= 8; ++k) reg_file[k] = 0xEE;
+        run_one(CODE, c.code);
+        EXPECT_EQ(pair(4), c.r4_out) << c.what;
+        EXPECT_EQ((INTERNAL_RAM[0xFF] << 8) | INTERNAL_RAM[0x00], c.r7_out) << c.what;
+        EXPECT_EQ(flag(FLAG_Z), c.zero) << c.what;
+        // A word stored into R0-R15 also keeps the register file's copy of both bytes; CMPW
+        // stores nothing.
+        const bool r4_stored = c.r4 != c.r4_out, r7_stored = c.r7 != c.r7_out;
+        EXPECT_EQ(reg_file[4], r4_stored ? c.r4_out >> 8 : 0xEE) << c.what;
+        EXPECT_EQ(reg_file[5], r4_stored ? (c.r4_out & 0xFF) : 0xEE) << c.what;
+        EXPECT_EQ(reg_file[7], r7_stored ? c.r7_out >> 8 : 0xEE) << c.what;
+        EXPECT_EQ(reg_file[8], r7_stored ? (c.r7_out & 0xFF) : 0xEE) << c.what;
+    }
+}
+
 TEST_F(WordAluTest, WordAtRegister7FhSpansTheIoRegisterAndInternalRam) {
     reg_file[0x7F] = 0x12;
     INTERNAL_RAM[0x80] = 0xFF;

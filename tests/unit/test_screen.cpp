@@ -199,4 +199,18 @@ TEST_F(ScreenTest, ConvertersTakeAnyColumnLengthAndCount) {
     expect_picture(s, PIXEL_FORMAT_565, 3, 8, shade);
 }
 
+TEST_F(ScreenTest, ConvertersTakeBlocksOfFourColumnsAndTheColumnsLeftOver) {
+    // 9 columns of 3 bytes (12 rows): two blocks of four columns, an odd byte count in each
+    // column, and one column left over, in every format.
+    std::mt19937 rng(11);
+    static uint8_t src[9 * 3];
+    for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+    const auto shade = [](unsigned x, unsigned y) -> unsigned { return (src[x * 3 + y / 4] >> (6 - 2 * (y % 4))) & 3; };
+    for (uint8_t format = PIXEL_FORMAT_8; format < PIXEL_FORMAT_COUNT; ++format) {
+        Surface s(pixel_size(format));
+        converter_table[format](src, 3, 9, s.bytes.data(), s.pitch);
+        expect_picture(s, format, 9, 12, shade);
+    }
+}
+
 }  // namespace

@@ -235,14 +235,14 @@ protected:
         SetCurrentDirectoryA(home.c_str());
         empty_directory(directory);
         RemoveDirectoryA(directory.c_str());
-        wait_message_hook = nullptr;
+        wait_hook = nullptr;
         message_box_hook = nullptr;
     }
 
     void SetUp() override {
         main_window = own_main;
         message_box_hook = record_box;
-        wait_message_hook = test_wait;
+        wait_hook = test_wait;
         boxes.clear();
         close_trace();
         trace_options = 0;
