@@ -90,7 +90,11 @@ def screenshot(window, path):
 
 def main():
     rect = (320, 60, 1040, 660)
-    folder = folder_with("DisasmOpen=Yes\nDisasmLeft=%d\nDisasmTop=%d\nDisasmRight=%d\nDisasmBottom=%d\n" % rect)
+    # The main window below the others and the breakpoint window (which the script's bp
+    # command opens) beside them, so that a click finds each window uncovered.
+    folder = folder_with("MainOpen=Yes\nMainLeft=0\nMainTop=700\nMainRight=300\nMainBottom=950\n"
+                         "DisasmOpen=Yes\nDisasmLeft=%d\nDisasmTop=%d\nDisasmRight=%d\nDisasmBottom=%d\n"
+                         "BpOpen=Yes\nBpLeft=1050\nBpTop=60\nBpRight=1270\nBpBottom=400\n" % rect)
     ini_path = os.path.join(folder, "zentrix.ini")
 
     # 1. The saved place opens the window there; File > Exit keeps it open at that place.
