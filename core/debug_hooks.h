@@ -12,7 +12,8 @@
 // ---- Run control ----
 extern bool break_flag;  // the machine must stop before its next instruction
 // The debugger stop: refreshes the debug windows and pumps messages until the machine
-// may run; a quit message ends the wait and sets quit_requested.
+// may run, sleeping between pumps until a message comes; a quit message ends the wait
+// and sets quit_requested.
 void debugger_wait();
 
 // ---- Breakpoint tests: a match stops the machine (break_flag) ----

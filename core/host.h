@@ -22,6 +22,11 @@ int host_message_box(const char* text, const char* caption, unsigned style);
 // Takes every waiting message off the queue, translating and dispatching it.
 // Returns true when a quit message was among them (it is not dispatched).
 bool host_pump_messages();
+// Gives the processor away until a message arrives or `milliseconds` have passed,
+// whichever comes first: the audio wait and the stopped debugger call it between two
+// looks, so a paced or stopped machine does not spin. Returns at once where there is
+// no real time.
+void host_wait(uint32_t milliseconds);
 
 // ---- Windows ----
 // Resize the main window's client area to lcd_width x lcd_height times window_scale.

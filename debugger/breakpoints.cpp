@@ -266,6 +266,7 @@ void debugger_wait() {
     // A quit while stopped must end the wait, or the program could never close.
     while (!run_permission && !quit_requested) {
         if (host_pump_messages()) quit_requested = true;
+        else if (!run_permission && !quit_requested) host_wait(10);  // a stopped machine does not spin; a message wakes it
     }
     if (break_flag) run_permission = false;  // a Step runs exactly one instruction
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
 #include "ui/settings.h"
 
 // The open window of each index, null while it is closed (index WIN_MAIN stays null).
@@ -13,8 +15,9 @@ extern HWND debug_windows[WINDOW_COUNT];
 // (with its own set-up), shows it, greys its menu item, restores its place and
 // refreshes every debug window.
 void open_debug_window(int index);
-// A window's close box: records its place, forgets the window and enables its item in
-// the main window's Window menu again. The window procedures call it.
+// A window going away (its close box, or the main window's shutdown destroying it):
+// records its place, forgets the window and enables its item in the main window's
+// Window menu again. The window procedures call it from WM_DESTROY.
 void debug_window_closed(int index);
 // refresh_debug_windows: the scroll positions, the disassembly rows and, with no
 // breakpoint able to fire while they read, the register, watch and memory windows; then
@@ -27,11 +30,18 @@ void show_in_disasm_edit_box(const char* text);
 // Frees the block of the last Copy if the clipboard has not taken it; false when that
 // fails.
 bool release_clipboard_block();
+// The block of the last Copy while the clipboard has not taken it (null otherwise).
+extern HGLOBAL clipboard_block;
 
 // Each window's unit: create (the window-specific set-up included; null on failure)
 // and refresh while open.
 HWND create_disasm_window();
 void refresh_disasm_window();
+// The disassembly window's modeless Prefs dialog, if it is open.
+void destroy_prefs_dialog();
+// Context menu 117 for a row at address: Add BP enabled and Remove BP greyed when no
+// execution breakpoint is there, else the reverse.
+void set_context_menu_states(HMENU popup, uint16_t address);
 HWND create_register_window();
 void refresh_register_window();
 HWND create_memory_window();

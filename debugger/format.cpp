@@ -1,6 +1,7 @@
 #include "debugger/format.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool hex_display = true;
 bool rf_labels = false;
@@ -69,3 +70,9 @@ uint32_t parse_decimal(const char* text) {
 }
 
 uint32_t parse_number(const char* text) { return hex_display ? parse_hex(text) : parse_decimal(text); }
+
+char* drop_trailing_h(char* text) {
+    std::size_t n = std::strlen(text);
+    if (n && text[n - 1] == 'h') text[n - 1] = 0;
+    return text;
+}

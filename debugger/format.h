@@ -23,3 +23,7 @@ uint32_t parse_hex(const char* text);
 uint32_t parse_decimal(const char* text);
 // Hexadecimal reading that tells whether the text held a number at all.
 bool read_hex(const char* text, uint32_t* value);
+
+// A number formatted for an edit box: the trailing "h" of the hexadecimal formats
+// dropped (the box is read back with parse_number). Returns text.
+char* drop_trailing_h(char* text);

@@ -36,6 +36,7 @@ bool host_pump_messages() {
     if (headless_on_stop) headless_on_stop();
     return true;
 }
+void host_wait(uint32_t) {}  // the sound clock is virtual: nothing to wait for
 void host_size_main_window() {}
 void host_refresh_debug_windows() {}
 void host_open_breakpoint_window() {}

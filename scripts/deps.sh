@@ -14,6 +14,7 @@ packages=(
     nasm dosbox                         # KESTREL.COM and its tests
     clang libclang-rt-14-dev            # fuzz targets (libFuzzer)
     socat sox valgrind                  # serial link and sound tests, memory checks
+    pulseaudio pulseaudio-utils         # a paced sound sink for the pace tests of zentrix.exe
 )
 
 missing=()

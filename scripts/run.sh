@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 win=${BUILD_WIN:-$root/build-win}
 native=${BUILD:-$root/build}
 jobs=${JOBS:-$(nproc)}
+demo=
 
 case "$(uname -s)" in
     MINGW* | MSYS* | CYGWIN*)
@@ -39,7 +40,7 @@ if [ $# -eq 0 ]; then
         cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release
     fi
     cmake --build "$native" -j "$jobs" --target demo
-    set -- "$native/demo/demo.cmc"
+    demo="$native/demo/demo.cmc"
 fi
 
 . "$root/scripts/wine_env.sh"
@@ -48,5 +49,30 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
 fi
 wine_setup "$win"
+# The program reads Windows paths: the demo's command file by its drive letter name.
+if [ -n "${demo:-}" ]; then set -- "$(winepath -w "$demo")"; fi
 export WINEDEBUG=${ZENTRIX_WINEDEBUG:--all}
-exec wine "$win/zentrix.exe" "$@"
+
+# The sound card paces the emulation, and without one the program ends after "Can't
+# Create Sound.". On a machine with neither a PulseAudio server nor an ALSA card (a
+# container, a remote desktop) a private PulseAudio null sink stands in: silent, but
+# played at the true rate.
+has_audio() {
+    if command -v pactl >/dev/null 2>&1 && timeout 5 pactl info >/dev/null 2>&1; then return 0; fi
+    [ -r /proc/asound/cards ] && ! grep -q 'no soundcards' /proc/asound/cards
+}
+if has_audio || ! command -v pulseaudio >/dev/null 2>&1; then
+    exec wine "$win/zentrix.exe" "$@"
+fi
+echo "run.sh: no sound device found; the sound goes to a silent PulseAudio sink" >&2
+sink_dir=$(mktemp -d)
+export XDG_RUNTIME_DIR=$sink_dir/run
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+HOME=$sink_dir timeout 20 pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
+    --load="module-null-sink sink_name=zentrix" --load="module-native-protocol-unix" \
+    --load="module-always-sink" >/dev/null 2>&1 || true
+status=0
+wine "$win/zentrix.exe" "$@" || status=$?
+HOME=$sink_dir timeout 10 pulseaudio --kill >/dev/null 2>&1
+rm -rf "$sink_dir"
+exit $status

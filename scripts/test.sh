@@ -130,6 +130,7 @@ run_win_tests() {
     socat_pid=$!
     for n in $(seq 1 50); do [ -e "$loop" ] && break; sleep 0.1; done
     timeout 60 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /t REG_SZ /d "$loop" /f >/dev/null
+    wine_unmanaged_windows on
     wine_stop_server  # the port mapping is read when the server starts
     wine_start_server
     (wine_alsa_device file "$win/alsa-file.conf" "$win/sound-out.raw" &&
@@ -138,6 +139,7 @@ run_win_tests() {
     (wine_alsa_device none "$win/alsa-none.conf" &&
         cd "$win" && timeout -k 10 120 wine ./zentrix_win_tests.exe --gtest_filter='Audio*') || status=1
 
+    wine_unmanaged_windows off
     kill "$socat_pid" 2>/dev/null
     wait "$socat_pid" 2>/dev/null
     socat_pid=

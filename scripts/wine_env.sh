@@ -2,11 +2,12 @@
 # Sourced by scripts/test.sh, scripts/run.sh and the wine end-to-end tests.
 
 # Starts Xvfb on a free display number of its own choosing and exports DISPLAY.
-# The screen is large enough for a 4x4 main window (800 x 800 client pixels).
+# The screen is large enough for a 4x4 main window (800 x 800 client pixels); its depth
+# is $1 bits (default 24; 8 gives a palettised desktop).
 start_private_xvfb() {
-    local fdfile n
+    local fdfile n depth=${1:-24}
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "1280x1024x$depth" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
     XVFB_PID=$!
     for n in $(seq 1 100); do  # at most 10 s
         if [ -s "$fdfile" ]; then break; fi
@@ -52,7 +53,19 @@ wine_setup() {
         fi
         timeout -s KILL 60 wineserver -w 2>/dev/null
     fi
+    wine_gdi_renderer
     wine_start_server
+}
+
+# DirectDraw under wine draws through wined3d; its OpenGL renderer keeps a command
+# thread busy on a whole core (on Xvfb, software OpenGL). The GDI renderer draws the
+# same pictures with a fraction of the cost. Set once in the prefix.
+wine_gdi_renderer() {
+    if grep -q '^"renderer"="gdi"' "$WINEPREFIX/user.reg" 2>/dev/null; then return 0; fi
+    timeout -s KILL 60 wine reg add 'HKCU\Software\Wine\Direct3D' /v renderer /t REG_SZ /d gdi /f \
+        >/dev/null 2>&1
+    timeout -s KILL 30 wineserver -w 2>/dev/null  # the registry reaches user.reg
+    return 0
 }
 
 # Starts the prefix's wineserver (when none runs) with its output discarded, so that
@@ -60,6 +73,19 @@ wine_setup() {
 # to start it. It stays three seconds after its last program.
 wine_start_server() {
     timeout 30 wineserver -p3 </dev/null >/dev/null 2>&1
+    return 0
+}
+
+# "on": wine's windows are not managed by a window manager, "off": they are again (wine's
+# default). The virtual display has no window manager, and wine waits two seconds for one
+# whenever a managed window (every dialog) goes away; the Windows tests, which open and
+# close many dialogs, run unmanaged. Taken by the programs started after it.
+wine_unmanaged_windows() {
+    if [ "$1" = on ]; then
+        timeout -s KILL 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    else
+        timeout -s KILL 60 wine reg delete 'HKCU\Software\Wine\X11 Driver' /v Managed /f >/dev/null 2>&1
+    fi
     return 0
 }
 

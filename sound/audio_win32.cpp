@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <mmreg.h>
 #include <dsound.h>
+#include <mmsystem.h>
 
 #include <cstring>
 
@@ -16,6 +17,7 @@ IDirectSound* direct_sound;
 IDirectSoundBuffer* primary_buffer;
 IDirectSoundBuffer* stream_buffer;
 DWORD stream_bytes;
+bool timer_period_set;  // timeBeginPeriod(1) in force
 
 // Cancel on one of the "Grr.." boxes keeps that box from showing again in this run.
 bool create_box_suppressed;
@@ -90,6 +92,10 @@ bool host_sound_open(uint32_t bytes) {
     }
     stream_bytes = bytes;
 
+    // The audio wait sleeps a millisecond between looks at the play cursor; the default
+    // timer resolution (15.6 ms on many machines) would be most of a 16.7 ms slot.
+    if (!timer_period_set) timer_period_set = timeBeginPeriod(1) == TIMERR_NOERROR;
+
     host_sound_fill(0, bytes, 0x80);
     stream_buffer->SetCurrentPosition(0);
     stream_buffer->Play(0, 0, DSBPLAY_LOOPING);
@@ -104,6 +110,8 @@ void host_sound_close() {
     release(primary_buffer);
     release(direct_sound);
     stream_bytes = 0;
+    if (timer_period_set) timeEndPeriod(1);
+    timer_period_set = false;
 }
 
 bool host_sound_play_position(uint32_t* position) {

@@ -277,6 +277,11 @@ void wait_for_slot() {
             quit_requested = true;
             return;
         }
+        // Sleep until about when the cursor leaves the slot (a millisecond early, as the
+        // timer may be late by as much), then look again every millisecond.
+        const uint32_t left = samples_per_frame - position % samples_per_frame;
+        const uint32_t milliseconds = left * 1000 / SOUND_RATE;
+        host_wait(milliseconds > 1 ? milliseconds - 1 : 1);
     }
 }
 

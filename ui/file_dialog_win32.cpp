@@ -7,8 +7,10 @@
 #include <cstring>
 
 namespace {
-int file_dialog(HWND owner, char* name, const char* filter, const char* extension, bool save) {
+int file_dialog(HWND owner, char* name, const char* filter, const char* extension, bool save,
+                const char* suggested = nullptr) {
     name[0] = '\0';
+    if (suggested) lstrcpynA(name, suggested, FILE_NAME_CHARS);
     OPENFILENAMEA dialog;
     std::memset(&dialog, 0, sizeof dialog);
     dialog.lStructSize = sizeof dialog;
@@ -29,6 +31,7 @@ int file_dialog(HWND owner, char* name, const char* filter, const char* extensio
 int open_file_dialog(HWND owner, char* name, const char* filter, const char* extension) {
     return file_dialog(owner, name, filter, extension, false);
 }
-int save_file_dialog(HWND owner, char* name, const char* filter, const char* extension) {
-    return file_dialog(owner, name, filter, extension, true);
+int save_file_dialog(HWND owner, char* name, const char* filter, const char* extension,
+                     const char* suggested) {
+    return file_dialog(owner, name, filter, extension, true, suggested);
 }

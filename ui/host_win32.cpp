@@ -1,7 +1,9 @@
 // The Windows side of the host seam: message boxes, the message pump and the main
 // window. The sound device is sound/audio_win32.cpp, the COM port core/serial_port_win32.cpp.
 #include "core/host.h"
+#include "core/machine.h"
 #include "debugger/debug_windows_win32.h"
+#include "ui/host_win32.h"
 #include "ui/main_window_win32.h"
 #include "video/display_win32.h"
 #include "video/screen.h"
@@ -41,13 +43,46 @@ int host_message_box(const char* text, const char* caption, unsigned style) {
     }
 }
 
+namespace {
+// While the machine runs, the loop offers to pump at every line end, 15,720 times a
+// second at full speed; each look into the queue costs a round trip to the window
+// system (under wine, to the wine server and the X connection), which would take half
+// a core. So the loop's looks are at most a millisecond apart, far below what a user
+// can notice; messages are still handled at once inside the audio wait and the stopped
+// debugger, whose waits make the next look happen (host_wait).
+LARGE_INTEGER last_look;
+bool look_next = true;
+
+bool time_to_look() {
+    if (!emulation_running || look_next) return true;
+    static LARGE_INTEGER ticks_per_second;
+    if (!ticks_per_second.QuadPart) QueryPerformanceFrequency(&ticks_per_second);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart - last_look.QuadPart >= ticks_per_second.QuadPart / 1000;
+}
+}  // namespace
+
 bool host_pump_messages() {
+    if (!time_to_look()) return false;
+    look_next = false;
+    QueryPerformanceCounter(&last_look);
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) return true;
         dispatch_window_message(&message);
     }
     return false;
+}
+
+void (*wait_hook)() = nullptr;
+
+void host_wait(uint32_t milliseconds) {
+    if (wait_hook) return wait_hook();
+    // Wakes for any input or posted message, so keys and menu commands are handled as
+    // soon as they come (the timer resolution is 1 ms while the sound device is open).
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds, QS_ALLINPUT);
+    look_next = true;
 }
 
 void host_size_main_window() {

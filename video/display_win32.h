@@ -7,6 +7,20 @@
 
 #include <cstdint>
 
+// The DirectDraw objects; each null while it does not exist.
+extern IDirectDraw* direct_draw;
+extern IDirectDrawSurface* primary_surface;  // the desktop, clipped to the main window
+extern IDirectDrawSurface* back_surface;     // 200 x 200, system memory, desktop format
+extern IDirectDrawPalette* display_palette;  // 8-bit palettised desktops only
+// The one description record that creates the surfaces and receives each lock's
+// pitch and pixel pointer.
+extern DDSURFACEDESC surface_description;
+extern PALETTEENTRY palette_entries[256];
+
+// pixel_format from the desktop's pixel format description (video/screen.h has the
+// rule); init_display calls it with the primary surface's format.
+void set_pixel_format(const DDPIXELFORMAT& format);
+
 // Creates every DirectDraw object for the main window. A failed step ends in
 // display_fatal with its message, or returns false without one (back surface steps).
 bool init_display(HWND window);

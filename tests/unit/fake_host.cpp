@@ -30,6 +30,11 @@ bool host_pump_messages() {
     return fake.pump_quit;
 }
 
+void host_wait(uint32_t milliseconds) {
+    ++fake.wait_count;
+    fake.waits.push_back(milliseconds);
+}
+
 void host_size_main_window() { fake.calls.push_back("size_main_window"); }
 void host_refresh_debug_windows() { fake.calls.push_back("refresh_debug_windows"); }
 void host_open_breakpoint_window() { fake.calls.push_back("open_breakpoint_window"); }

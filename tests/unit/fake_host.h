@@ -24,6 +24,8 @@ struct FakeHost {
     int pump_count = 0;
     std::function<void()> on_pump;
     bool pump_quit = false;
+    int wait_count = 0;               // host_wait calls (not in `calls`)
+    std::vector<uint32_t> waits;      // their milliseconds
 
     // Sound device.
     bool sound_open_ok = true;

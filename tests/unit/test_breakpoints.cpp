@@ -372,6 +372,37 @@ TEST_F(BreakpointTest, AQuitMessageWhileStoppedEndsTheWait) {
     EXPECT_FALSE(run_permission);
 }
 
+TEST_F(BreakpointTest, TheStoppedWaitSleepsBetweenPumps) {
+    // Three pumps find nothing; the fourth carries the Run click.
+    fake.on_pump = [] {
+        if (fake.pump_count == 4) debugger_run();
+    };
+    debugger_stop();
+    run_permission = false;
+    debugger_wait();
+    EXPECT_EQ(fake.pump_count, 4);
+    EXPECT_EQ(fake.wait_count, 3) << "a wait between pumps, none after the one that lets it run";
+    for (uint32_t ms : fake.waits) EXPECT_GT(ms, 0u);
+    EXPECT_TRUE(run_permission);
+}
+
+TEST_F(BreakpointTest, NoSleepAfterAPumpThatQuitsOrLetsTheMachineRun) {
+    for (int variant = 0; variant < 3; ++variant) {
+        fake_host_reset();
+        quit_requested = false;
+        fake.pump_quit = variant == 0;
+        fake.on_pump = [variant] {
+            if (variant == 1) quit_requested = true;
+            if (variant == 2) debugger_step();
+        };
+        debugger_stop();
+        run_permission = false;
+        debugger_wait();
+        EXPECT_EQ(fake.pump_count, 1) << variant;
+        EXPECT_EQ(fake.wait_count, 0) << variant;
+    }
+}
+
 TEST_F(BreakpointTest, TheWaitEndsWhenQuitIsRequestedFromOutside) {
     fake.on_pump = [] { quit_requested = true; };
     debugger_stop();

@@ -410,6 +410,30 @@ TEST_F(SoundTest, QuitMessageEndsTheWait) {
     EXPECT_EQ(play_slot, 0u);
 }
 
+// Between two looks at the play cursor the wait pumps messages and then gives the
+// processor away until about when the slot ends; it returns as soon as the cursor is
+// in another slot.
+TEST_F(SoundTest, WaitSleepsBrieflyBetweenLooksAtTheCursor) {
+    ASSERT_TRUE(sound_init(100));
+    fake.positions = {10, 200, 366, 367};
+    fake.pump_count = 0;
+    fake.wait_count = 0;
+    wait_for_slot();
+    EXPECT_EQ(fake.pump_count, 3);
+    EXPECT_EQ(fake.wait_count, 3);
+    // Until about the end of the slot, a millisecond early; then a millisecond at a time.
+    EXPECT_EQ(fake.waits, (std::vector<uint32_t>{(357 * 1000 / 22050) - 1, (167 * 1000 / 22050) - 1, 1}));
+    EXPECT_EQ(play_slot, 1u);
+    EXPECT_EQ(write_slot, 0);
+
+    fake.pump_quit = true;  // a quit ends the wait without sleeping once more
+    fake.positions = {400};
+    fake.wait_count = 0;
+    wait_for_slot();
+    EXPECT_TRUE(quit_requested);
+    EXPECT_EQ(fake.wait_count, 0);
+}
+
 TEST_F(SoundTest, FrameAfterQuitWritesWithoutWaiting) {
     fake.calls.clear();
     quit_requested = true;

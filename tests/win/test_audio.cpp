@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/host.h"
+#include "core/machine.h"
+#include "sound/sound.h"
 #include "ui/main_window_win32.h"
 
 namespace {
@@ -93,6 +95,33 @@ TEST_F(AudioTest, PlayCursorMoves) {
         if (now != first) break;
     }
     EXPECT_NE(now, first);
+}
+
+// The speed change of the running program: the device is closed and opened again with
+// the buffer of the new speed, and the frames go on being paced and written.
+TEST_F(AudioTest, SpeedChangeReopensTheDeviceAndPacingGoesOn) {
+    if (!open_device(BUFFER)) GTEST_SKIP() << "no sound device";
+    host_sound_close();
+    quit_requested = false;
+    ASSERT_TRUE(sound_init(100));
+    for (int i = 0; i < 3; ++i) sound_frame();
+    EXPECT_EQ(samples_per_frame, 367u);
+    sound_shutdown();
+    EXPECT_FALSE(sound_device_open());
+    ASSERT_TRUE(sound_init(25));
+    EXPECT_EQ(samples_per_frame, 1470u);
+    uint32_t position = 0;
+    ASSERT_TRUE(host_sound_play_position(&position));
+    EXPECT_LT(position, 16u * 1470u);
+    // A frame waits for the cursor to leave its slot, then goes into the slot it left.
+    const uint32_t slot_before = play_slot;
+    sound_frame();
+    EXPECT_NE(play_slot, slot_before);
+    EXPECT_EQ(write_slot, slot_before);
+    EXPECT_TRUE(host_sound_write(15 * 1470, sound_mix, 1470));  // the last slot of the bigger buffer
+    EXPECT_FALSE(quit_requested);
+    EXPECT_TRUE(boxes.empty());
+    sound_shutdown();
 }
 
 // Without a device (scripts/test.sh runs these once with an ALSA device that cannot be

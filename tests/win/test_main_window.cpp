@@ -14,6 +14,7 @@
 #include "core/startup.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_windows_win32.h"
 #include "sound/sound.h"
 #include "ui/main_window_win32.h"
 #include "ui/resource.h"
@@ -622,9 +623,22 @@ TEST_F(MainWindowTest, RestoringAPlaceMovesTheMainWindowOnlyForAnOpenNonEmptyRec
         EXPECT_EQ(r.right, c.expected.right) << c.place.left;
         EXPECT_EQ(r.bottom, c.expected.bottom) << c.place.left;
     }
-    for (int index = WIN_DISASM; index < WINDOW_COUNT; ++index) {  // no debug window opens yet
+    // A debug window opens through the main menu and is moved to its place; closed again
+    // here, so that the later tests find none open.
+    for (int index = WIN_DISASM; index < WINDOW_COUNT; ++index) {
         window_places[index] = {true, 10, 10, 200, 200};
         restore_window_place(index);
+        HWND debug = debug_windows[index];
+        if (!debug) continue;  // a window not built yet
+        RECT r;
+        GetWindowRect(debug, &r);
+        EXPECT_EQ(r.left, 10) << index;
+        EXPECT_EQ(r.top, 10) << index;
+        EXPECT_EQ(r.right, 200) << index;
+        EXPECT_EQ(r.bottom, 200) << index;
+        DestroyWindow(debug);
+        EXPECT_EQ(debug_windows[index], nullptr) << index;
+        window_places[index] = {};
     }
 }
 

@@ -1,0 +1,63 @@
+"""The console picture on the screen, for the wine end-to-end tests: screenshots of the
+private display, the shades in them, the picture zentrix-headless's PCX gives on the
+screen at a scale, and where in a screenshot it is (wine draws the frame and menu bar
+itself, so the client area is found by its picture)."""
+import subprocess
+
+from PIL import Image
+# Screen colours of the four shades on the 32-bit desktop, and the greys of the PCX
+# pictures zentrix-headless writes.
+SCREEN_SHADES = {255: 0, 191: 1, 127: 2, 0: 3}
+PCX_SHADES = {255: 0, 191: 1, 128: 2, 0: 3}
+OTHER = 9  # any colour that is no shade (menu text, frame)
+
+
+def shade_bytes(image, table):
+    """The picture as one byte a pixel: its shade, or OTHER."""
+    lut = [table.get(v, OTHER) for v in range(256)]
+    grey = image.convert("RGB").convert("L") if image.mode != "L" else image
+    return grey.point(lut).tobytes(), grey.size
+
+
+def stretched_source(d, scale):
+    """The source pixel that DirectDraw's stretch under wine takes for destination pixel
+    d: a 16.16 step truncated to 1/scale (exact at scales 1, 2 and 4; at scale 3 each
+    block edge is one pixel late). Windows itself gives d // scale."""
+    return (d * (0x10000 // scale)) >> 16
+
+
+def expected_on_screen(pcx_path, scale):
+    """The client area that the PCX picture (written at `scale`) gives on the screen:
+    rows of shade bytes."""
+    data, (width, height) = shade_bytes(Image.open(pcx_path), PCX_SHADES)
+    columns = [scale * stretched_source(x, scale) for x in range(width)]
+    rows = []
+    for y in range(height):
+        at = scale * stretched_source(y, scale) * width
+        rows.append(bytes(data[at + c] for c in columns))
+    return rows
+
+
+def find_picture(screen_path, rows):
+    """Top-left corner of the rows of shades in the screenshot, or None."""
+    data, (width, height) = shade_bytes(Image.open(screen_path), SCREEN_SHADES)
+    h, w = len(rows), len(rows[0])
+    for y in range(height - h + 1):
+        line = data[y * width:(y + 1) * width]
+        x = line.find(rows[0])
+        while x >= 0:
+            if all(data[(y + k) * width + x:(y + k) * width + x + w] == rows[k] for k in range(1, h)):
+                return x, y
+            x = line.find(rows[0], x + 1)
+    return None
+
+
+def screenshot(path):
+    subprocess.run(["import", "-window", "root", path], check=True, timeout=30)
+
+
+def client_shades(screen_path, corner, width, height):
+    """Rows of shades of the area at corner in the screenshot."""
+    data, (screen_width, _) = shade_bytes(Image.open(screen_path), SCREEN_SHADES)
+    x0, y0 = corner
+    return [data[(y0 + y) * screen_width + x0:(y0 + y) * screen_width + x0 + width] for y in range(height)]

@@ -1,0 +1,6 @@
+// Test seams of the Windows host (ui/host_win32.cpp) beyond message_box_hook.
+#pragma once
+
+// When set, host_wait calls this in place of waiting: a test sees the machine stopped in
+// the debugger and acts as the user would (or ends the wait).
+extern void (*wait_hook)();
