@@ -82,44 +82,62 @@ struct MachineRegs {
     uint16_t fetch_word() { return fetch_word_at(::pc); }
     void add_cycles(unsigned n) { ::add_cycles(n); }
     void leave() {}
-    void enter() {}
-    void end_run() {}
+    // After a call outside the CPU the loop's pass ends with the instruction, as the
+    // plain run's does (HostRegs::enter).
+    void enter() { end_run(); }
+    void end_run() { plain_run_limit = 0; }
 };
 
+// The longest instruction: an opcode and three operand bytes.
+constexpr unsigned LONGEST_INSTRUCTION = 4;
+
+// pc lives as a host pointer into the page that holds the code, so that a fetch is a
+// load and an increment. An instruction that starts more than LONGEST_INSTRUCTION - 1
+// bytes before the end of its 4 KB page has all its bytes in that page, behind one host
+// pointer; one that starts in the last bytes of the page may continue in the next page,
+// which another mapping shows (and after FFFFh comes 0000h). The plain run tests ip
+// against fast_end before every instruction and runs such an instruction by address
+// (cpu/plain_run.cpp). ip may run past the page (straight on, or by a branch): it is
+// then only turned back into pc, never read. The page tables only change between
+// leave() and enter(), which derives ip again.
 struct HostRegs {
-    unsigned at;      // pc, always below 10000h
-    uint16_t cycles;  // cycle_counter
-    uint16_t limit;   // plain_run_limit
+    uintptr_t ip;        // host address of the next code byte
+    uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
+    uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
+    uint16_t cycles;     // cycle_counter
+    uint16_t limit;      // plain_run_limit
     // current_opcode, handed over with pc and the counter: each handler of the plain run
     // sets it as a constant, so that it costs a store only where the run hands over.
     uint8_t opcode = 0;
-    uint16_t pc() const { return static_cast<uint16_t>(at); }
-    void jump(uint16_t to) { at = to; }
-    uint8_t fetch_byte() {
-        const unsigned a = at;
-        at = (a + 1) & 0xFFFFu;
-        return page_byte(read_bases, a);
+    HostRegs() : cycles(::cycle_counter), limit(::plain_run_limit) { jump(::pc); }
+    ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - base); }
+    ZX_ALWAYS_INLINE void jump(uint16_t to) {
+        base = read_bases[to >> 12];
+        ip = base + to;
+        fast_end = base + (to | 0x0FFFu) - (LONGEST_INSTRUCTION - 1);
     }
-    uint16_t fetch_word() {
-        uint16_t next = static_cast<uint16_t>(at);
-        const uint16_t w = fetch_word_at(next);
-        at = next;
-        return w;
+    // False when the next instruction may reach past its page (or ip has left the page).
+    ZX_ALWAYS_INLINE bool in_page() const { return ip <= fast_end; }
+    ZX_ALWAYS_INLINE uint8_t fetch_byte() { return *reinterpret_cast<const uint8_t*>(ip++); }
+    ZX_ALWAYS_INLINE uint16_t fetch_word() {
+        const uint8_t* const at = reinterpret_cast<const uint8_t*>(ip);
+        ip += 2;
+        return static_cast<uint16_t>((at[0] << 8) | at[1]);
     }
-    void add_cycles(unsigned n) { cycles = static_cast<uint16_t>(cycles + n); }
-    void leave() {
-        ::pc = at;
+    ZX_ALWAYS_INLINE void add_cycles(unsigned n) { cycles = static_cast<uint16_t>(cycles + n); }
+    ZX_ALWAYS_INLINE void leave() {
+        ::pc = pc();
         ::cycle_counter = cycles;
         ::current_opcode = opcode;
     }
     // Takes pc and the counter back and ends the run after this instruction: the call may
     // have changed anything the loop watches (hooks, timers, the page tables).
-    void enter() {
-        at = ::pc;
+    ZX_ALWAYS_INLINE void enter() {
+        jump(::pc);
         cycles = ::cycle_counter;
         end_run();
     }
-    void end_run() { limit = 0; }
+    ZX_ALWAYS_INLINE void end_run() { limit = 0; }
 };
 
 // Every call from a handler to code outside the CPU that may look at or change the

@@ -6,6 +6,22 @@
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
 
+namespace {
+// An instruction that starts in the last bytes of its page, whose operand bytes may come
+// from the next page's mapping (or from 0000h after FFFFh): it runs through
+// opcode_table, which fetches by address. The instruction is already counted. The run
+// goes on after it unless it ended the loop's pass (it called outside the CPU, or
+// turned a hook on): then cpu.limit is 0.
+ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
+    pc = cpu.pc();
+    cycle_counter = cpu.cycles;
+    current_opcode = fetch_byte();
+    opcode_table[current_opcode]();
+    cpu = HostRegs();
+    cpu.opcode = current_opcode;
+}
+}  // namespace
+
 #if defined(__GNUC__) && !defined(ZX_PLAIN_SWITCH)
 // Threaded dispatch (GCC and Clang take the address of a label; ZX_PLAIN_SWITCH asks for
 // the switch below instead): every handler ends with
@@ -24,14 +40,21 @@
 
 void run_plain() {
     static void* const handlers[256] = {ZX_OPCODE_MAP(ZX_PLAIN_LABEL)};
-    HostRegs cpu{pc, cycle_counter, plain_run_limit};
-#define ZX_PLAIN_NEXT()                                                                      \
-    do {                                                                                     \
-        ++instructions_executed;                                                             \
-        goto* handlers[cpu.fetch_byte()];                                                    \
+    HostRegs cpu;
+#define ZX_PLAIN_NEXT()                                 \
+    do {                                                \
+        ++instructions_executed;                        \
+        if (ZX_UNLIKELY(!cpu.in_page())) goto page_end; \
+        goto* handlers[cpu.fetch_byte()];               \
     } while (0)
     ZX_PLAIN_NEXT();
     ZX_OPCODE_MAP(ZX_PLAIN_BODY)
+page_end:
+    // ip ran off its page, or the next instruction starts in the page's last bytes.
+    cpu.jump(cpu.pc());
+    if (cpu.in_page()) goto* handlers[cpu.fetch_byte()];
+    run_at_page_end(cpu);
+    if (cpu.cycles < cpu.limit) ZX_PLAIN_NEXT();
 done:
     cpu.leave();
 #undef ZX_PLAIN_NEXT
@@ -45,9 +68,16 @@ done:
         break;
 
 void run_plain() {
-    HostRegs cpu{pc, cycle_counter, plain_run_limit};
+    HostRegs cpu;
     do {
         ++instructions_executed;
+        if (ZX_UNLIKELY(!cpu.in_page())) {
+            cpu.jump(cpu.pc());
+            if (!cpu.in_page()) {
+                run_at_page_end(cpu);
+                continue;
+            }
+        }
         switch (cpu.fetch_byte()) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
     } while (cpu.cycles < cpu.limit);
     cpu.leave();

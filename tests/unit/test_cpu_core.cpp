@@ -499,16 +499,18 @@ void randomise_machine(std::mt19937& rng) {
 // build with hooks (a breakpoint that never matches), or the loop's plain run.
 enum class StepWay { PLAIN_BUILD, HOOKED_BUILD, PLAIN_RUN };
 
-// A random machine, then a NOP at 02FFh and opcode with three random bytes at 0300h;
-// runs the two instructions the given way. The NOP first means that the instruction under test starts
-// with cycles already charged, which whatever it calls outside the CPU must see.
-AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way) {
+// A random machine, then a NOP and opcode with three random bytes at `at` (0300h unless
+// given); runs the two instructions the given way. The NOP first means that the
+// instruction under test starts with cycles already charged, which whatever it calls
+// outside the CPU must see.
+AfterOneStep step_from(uint32_t seed, uint8_t opcode, StepWay way, uint16_t at = 0x0300) {
     std::mt19937 rng(seed);
     randomise_machine(rng);
     install_nmi_vector();
-    load_code(0x02FF, {0xFF, opcode, static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-                       static_cast<uint8_t>(rng())});
-    if (way == StepWay::HOOKED_BUILD) add_breakpoint(0xFFFF, BP_EXEC, BP_ANY_VALUE, false);
+    load_code(static_cast<uint16_t>(at - 1), {0xFF, opcode, static_cast<uint8_t>(rng()),
+                                              static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())});
+    // An execution breakpoint away from both instructions, which never stops them.
+    if (way == StepWay::HOOKED_BUILD) add_breakpoint(at ^ 0x8000u, BP_EXEC, BP_ANY_VALUE, false);
     if (way == StepWay::PLAIN_RUN) {
         update_step_hooks();
         plain_run_limit = 3;  // the NOP charges 2, every instruction a cycle or calls outside
@@ -534,6 +536,26 @@ TEST_F(CpuCore, EveryWayOfRunningAnInstructionAgrees) {
             const AfterOneStep run = step_from(seed * 256 + opcode, op, StepWay::PLAIN_RUN);
             ASSERT_TRUE(plain == hooked) << "hooked build, opcode " << std::hex << opcode << " seed " << seed;
             ASSERT_TRUE(plain == run) << "plain run, opcode " << std::hex << opcode << " seed " << seed;
+        }
+    }
+}
+
+// An instruction that starts in the last bytes of a page takes the rest of its bytes from
+// the next page's mapping: internal RAM into the ROM window of MMU0 at 1000h, the upper
+// half of MMU1's bank into MMU2's window at 4000h (bank 0 both, so the host bytes after
+// the page are another bank's), external RAM at the top into internal RAM at 0000h.
+TEST_F(CpuCore, InstructionsAcrossPageEndsRunAlikeEveryWay) {
+    for (uint16_t at : {0x0FFD, 0x0FFE, 0x0FFF, 0x3FFE, 0xFFFF}) {
+        for (unsigned opcode = 0; opcode < 256; ++opcode) {
+            for (uint32_t seed = 1; seed <= 2; ++seed) {
+                const uint8_t op = static_cast<uint8_t>(opcode);
+                const uint32_t s = seed * 256 + opcode;
+                const AfterOneStep plain = step_from(s, op, StepWay::PLAIN_BUILD, at);
+                const AfterOneStep hooked = step_from(s, op, StepWay::HOOKED_BUILD, at);
+                const AfterOneStep run = step_from(s, op, StepWay::PLAIN_RUN, at);
+                ASSERT_TRUE(plain == hooked) << std::hex << "hooked build, opcode " << opcode << " at " << at;
+                ASSERT_TRUE(plain == run) << std::hex << "plain run, opcode " << opcode << " at " << at;
+            }
         }
     }
 }
@@ -621,6 +643,50 @@ TEST_F(CpuCore, PlainRunEndsAfterHalt) {
     EXPECT_EQ(pc, 0x0301);
     EXPECT_EQ(cycle_counter, 2u);
     EXPECT_EQ(halt_state, 1);
+}
+
+// A jump into the last bytes of a page, to an instruction that continues in the next
+// page: its bytes come from that page's mapping, and the run goes on after it.
+TEST_F(CpuCore, PlainRunRunsInstructionsThatCrossAPageEnd) {
+    struct Case {
+        uint16_t at;  // where JMP T, 0310h starts; its last byte is in the next page
+    };
+    for (const Case c : {Case{0x0FFE}, Case{0x0FFF}, Case{0x3FFE}, Case{0xFFFE}, Case{0xFFFF}}) {
+        machine_fixture_reset();
+        load_code(c.at, {0x98, 0x03, 0x10});
+        load_code(0x0310, {0xC0, 0x5A, 0xF1});  // MOV r0, #5Ah; HALT
+        load_code(0x0300, {0x98, static_cast<uint8_t>(c.at >> 8), static_cast<uint8_t>(c.at)});
+        cycle_counter = 0;
+        const uint64_t before = instructions_executed;
+        run_plain_to(100);
+        EXPECT_EQ(instructions_executed - before, 4u) << std::hex << c.at;
+        EXPECT_EQ(wreg(0), 0x5A) << std::hex << c.at;
+        EXPECT_EQ(pc, 0x0313) << std::hex << c.at;
+        EXPECT_EQ(cycle_counter, 6u + 6 + 4 + 2) << std::hex << c.at;
+    }
+}
+
+// Code in an MMU window that switches the window's bank goes on in the new bank.
+TEST_F(CpuCore, PlainRunFollowsABankSwitchUnderItsCode) {
+    EXTERNAL_ROM[0x2100] = 0x58;  // 2100h in bank 1: MOV 25h (MMU1), #1
+    EXTERNAL_ROM[0x2101] = 0x01;
+    EXTERNAL_ROM[0x2102] = 0x25;
+    EXTERNAL_ROM[0x0103] = 0xC0;  // 2103h in bank 0: MOV r0, #22h
+    EXTERNAL_ROM[0x0104] = 0x22;
+    EXTERNAL_ROM[0x2103] = 0xC0;  // 2103h in bank 1: MOV r0, #11h
+    EXTERNAL_ROM[0x2104] = 0x11;
+    EXTERNAL_ROM[0x2105] = 0xF1;  // HALT
+    EXTERNAL_ROM[0x0100] = 0x58;  // 2100h in bank 0: MOV 25h, #1 as well
+    EXTERNAL_ROM[0x0101] = 0x01;
+    EXTERNAL_ROM[0x0102] = 0x25;
+    write_reg(MMU1, 0);
+    pc = 0x2100;
+    cycle_counter = 0;
+    for (int runs = 0; runs < 4 && !halt_state; ++runs) run_plain_to(100);
+    EXPECT_EQ(halt_state, 1);
+    EXPECT_EQ(reg_file[MMU1], 1);
+    EXPECT_EQ(wreg(0), 0x11) << "the instruction after the switch comes from bank 1";
+    EXPECT_EQ(pc, 0x2106);
 }
 
 // A sound register write queues the frame time of the cycle counter the run has reached.
