@@ -78,6 +78,7 @@ ZX_ALWAYS_INLINE uint8_t fetch_byte() { return fetch_byte_at(pc); }
 struct MachineRegs {
     uint16_t pc() const { return ::pc; }
     void jump(uint16_t to) { ::pc = to; }
+    void jump_relative(int8_t d) { ::pc = static_cast<uint16_t>(::pc + d); }
     uint8_t fetch_byte() { return fetch_byte_at(::pc); }
     uint16_t fetch_word() { return fetch_word_at(::pc); }
     void add_cycles(unsigned n) { ::add_cycles(n); }
@@ -109,12 +110,35 @@ struct HostRegs {
     // current_opcode, handed over with pc and the counter: each handler of the plain run
     // sets it as a constant, so that it costs a store only where the run hands over.
     uint8_t opcode = 0;
-    HostRegs() : cycles(::cycle_counter), limit(::plain_run_limit) { jump(::pc); }
+    HostRegs() : cycles(::cycle_counter), limit(::plain_run_limit) { derive(::pc); }
     ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - base); }
-    ZX_ALWAYS_INLINE void jump(uint16_t to) {
+    // ip, base and fast_end for pc = to, from the page tables.
+    ZX_ALWAYS_INLINE void derive(uint16_t to) {
         base = read_bases[to >> 12];
         ip = base + to;
         fast_end = base + (to | 0x0FFFu) - (LONGEST_INSTRUCTION - 1);
+    }
+    // A target in the same page, where a whole instruction fits, is base + to; any other
+    // is derived anew.
+    ZX_ALWAYS_INLINE void jump(uint16_t to) {
+        const uintptr_t at = base + to;
+        if (ZX_UNLIKELY(!in_fast_range(at))) {
+            derive(to);
+            return;
+        }
+        ip = at;
+    }
+    // pc + d; in the same page that is ip + d.
+    ZX_ALWAYS_INLINE void jump_relative(int8_t d) {
+        const uintptr_t at = ip + d;
+        if (ZX_UNLIKELY(!in_fast_range(at))) {
+            derive(static_cast<uint16_t>(at - base));
+            return;
+        }
+        ip = at;
+    }
+    ZX_ALWAYS_INLINE bool in_fast_range(uintptr_t at) const {
+        return fast_end - at <= 0x1000u - LONGEST_INSTRUCTION;
     }
     // False when the next instruction may reach past its page (or ip has left the page).
     ZX_ALWAYS_INLINE bool in_page() const { return ip <= fast_end; }
@@ -133,7 +157,7 @@ struct HostRegs {
     // Takes pc and the counter back and ends the run after this instruction: the call may
     // have changed anything the loop watches (hooks, timers, the page tables).
     ZX_ALWAYS_INLINE void enter() {
-        jump(::pc);
+        derive(::pc);
         cycles = ::cycle_counter;
         end_run();
     }

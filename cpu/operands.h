@@ -224,7 +224,7 @@ ZX_ALWAYS_INLINE void reg_word_modify(R& cpu, uint8_t a, bool store, Change chan
 
 template <class R>
 ZX_ALWAYS_INLINE void branch_rel8(R& r, uint8_t d) {
-    r.jump(static_cast<uint16_t>(r.pc() + static_cast<int8_t>(d)));
+    r.jump_relative(static_cast<int8_t>(d));
 }
 
 // ---- The mode byte: bits 7-6 mode, 5-3 register field, 2-0 pointer field ----

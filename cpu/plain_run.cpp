@@ -51,7 +51,7 @@ void run_plain() {
     ZX_OPCODE_MAP(ZX_PLAIN_BODY)
 page_end:
     // ip ran off its page, or the next instruction starts in the page's last bytes.
-    cpu.jump(cpu.pc());
+    cpu.derive(cpu.pc());
     if (cpu.in_page()) goto* handlers[cpu.fetch_byte()];
     run_at_page_end(cpu);
     if (cpu.cycles < cpu.limit) ZX_PLAIN_NEXT();
@@ -72,7 +72,7 @@ void run_plain() {
     do {
         ++instructions_executed;
         if (ZX_UNLIKELY(!cpu.in_page())) {
-            cpu.jump(cpu.pc());
+            cpu.derive(cpu.pc());
             if (!cpu.in_page()) {
                 run_at_page_end(cpu);
                 continue;

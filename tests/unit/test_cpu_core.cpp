@@ -666,6 +666,28 @@ TEST_F(CpuCore, PlainRunRunsInstructionsThatCrossAPageEnd) {
     }
 }
 
+// A branch out of its page, forwards and backwards, also across FFFFh: the code at the
+// target comes from the target page's mapping.
+TEST_F(CpuCore, PlainRunBranchesOutOfThePageOfTheBranch) {
+    struct Case {
+        uint16_t at, target;
+    };
+    const Case cases[] = {{0x0FF0, 0x1010}, {0x1004, 0x0FE0}, {0xFFF0, 0x0010}, {0x0004, 0xFFE0}};
+    for (const Case& c : cases) {
+        machine_fixture_reset();
+        const int d = static_cast<int16_t>(c.target - (c.at + 2));
+        ASSERT_TRUE(d >= -128 && d <= 127);
+        load_code(c.target, {0xC0, 0x5A, 0xF1});  // MOV r0, #5Ah; HALT
+        load_code(c.at, {0xD8, static_cast<uint8_t>(d)});  // BR T, target
+        cycle_counter = 0;
+        const uint64_t before = instructions_executed;
+        run_plain_to(100);
+        EXPECT_EQ(instructions_executed - before, 3u) << std::hex << c.at;
+        EXPECT_EQ(wreg(0), 0x5A) << std::hex << c.at;
+        EXPECT_EQ(pc, static_cast<uint16_t>(c.target + 3)) << std::hex << c.at;
+    }
+}
+
 // Code in an MMU window that switches the window's bank goes on in the new bank.
 TEST_F(CpuCore, PlainRunFollowsABankSwitchUnderItsCode) {
     EXTERNAL_ROM[0x2100] = 0x58;  // 2100h in bank 1: MOV 25h (MMU1), #1
