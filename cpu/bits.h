@@ -33,7 +33,7 @@ ZX_ALWAYS_INLINE void bit_mem(R& cpu, bool set) {
     }
     const unsigned x = (b1 >> 3) & 7u;
     const uint8_t mask = bit_mask(b1);
-    const uint16_t a = index8_address(x, cpu.fetch_byte());
+    const uint16_t a = index8_address(cpu, x, cpu.fetch_byte());
     if (index8_is_direct(x)) {
         cpu_write(a, with_bit(cpu_read(a), mask, set));
         cpu.add_cycles(12);

@@ -35,8 +35,8 @@ template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void decrement_and_branch(R& cpu, unsigned op) {
     const uint8_t d = cpu.fetch_byte();
     const unsigned r = op & 7u;
-    const uint8_t v = static_cast<uint8_t>(read_working<Hooks>(r) - 1);
-    write_working<Hooks>(r, v);
+    const uint8_t v = static_cast<uint8_t>(read_working<Hooks>(cpu, r) - 1);
+    write_working<Hooks>(cpu, r, v);
     if (v != 0) {
         branch_rel8(cpu, d);
         cpu.add_cycles(10);

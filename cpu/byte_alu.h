@@ -18,9 +18,9 @@ ZX_ALWAYS_INLINE void alu_r_r_build(R& cpu) {
         return;
     }
     const unsigned d = b1 >> 3;
-    const uint8_t a = read_working<Hooks>(d);
-    const uint8_t r = alu8(OP, a, read_working<Hooks>(b1 & 7u));
-    if (alu_stores(OP)) write_working<Hooks>(d, r);
+    const uint8_t a = read_working<Hooks>(cpu, d);
+    const uint8_t r = alu8(OP, a, read_working<Hooks>(cpu, b1 & 7u));
+    if (alu_stores(OP)) write_working<Hooks>(cpu, d, r);
     cpu.add_cycles(5);
 }
 
@@ -68,7 +68,7 @@ ZX_ALWAYS_INLINE void cmp_mem_imm(R& cpu) {
             a = mode8_address<Hooks>(cpu, m);
         }
         const uint8_t v = mode8_read<Hooks>(m, a);
-        mode8_update<Hooks>(m);
+        mode8_update<Hooks>(cpu, m);
         cmp8_flags(v, n);
         cpu.add_cycles(CMP_MEM_CYCLES[mode_class(m)]);
     });

@@ -75,7 +75,13 @@ ZX_ALWAYS_INLINE uint8_t fetch_byte() { return fetch_byte_at(pc); }
 // back around every call that may look at them or change them (register I/O, interrupt
 // entry, the blitter); after such a call, and after HALT and STOP, the run ends at the
 // end of the instruction, so that the loop sees whatever changed.
+// Both also give the window of working registers R0-R15, internal RAM
+// ((PS0 & F8h) + k) & FFh: working(k) is the byte, working_offset(k) its offset (for the
+// breakpoint tests).
 struct MachineRegs {
+    uint8_t working_offset(unsigned k) const { return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + k); }
+    uint8_t* working(unsigned k) const { return INTERNAL_RAM + working_offset(k); }
+    void window_moved() {}
     uint16_t pc() const { return ::pc; }
     void jump(uint16_t to) { ::pc = to; }
     void jump_relative(int8_t d) { ::pc = static_cast<uint16_t>(::pc + d); }
@@ -101,16 +107,36 @@ constexpr unsigned LONGEST_INSTRUCTION = 4;
 // (cpu/plain_run.cpp). ip may run past the page (straight on, or by a branch): it is
 // then only turned back into pc, never read. The page tables only change between
 // leave() and enter(), which derives ip again.
+//
+// The window lives as two host pointers, taken from PS0 where the run starts, after every
+// call outside the CPU and where MOV PS0, #n writes it: R0-R7 are regs[k], which never
+// wraps (the base is at most F8h), and R8-R15 are regs_hi + k, which is regs + k unless
+// the base is F8h, where they wrap to 00h-07h.
 struct HostRegs {
+    uint8_t* regs;       // INTERNAL_RAM + window base
+    uintptr_t regs_hi;   // INTERNAL_RAM + ((window base + 8) & FFh) - 8, as an integer
     uintptr_t ip;        // host address of the next code byte
     uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
     uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
     uint16_t cycles;     // cycle_counter
-    uint16_t limit;      // plain_run_limit
     // current_opcode, handed over with pc and the counter: each handler of the plain run
     // sets it as a constant, so that it costs a store only where the run hands over.
     uint8_t opcode = 0;
-    HostRegs() : cycles(::cycle_counter), limit(::plain_run_limit) { derive(::pc); }
+    HostRegs() : cycles(::cycle_counter) {
+        derive(::pc);
+        window_moved();
+    }
+    ZX_ALWAYS_INLINE uint8_t* working(unsigned k) const {
+        return k < 8 ? regs + k : reinterpret_cast<uint8_t*>(regs_hi + k);
+    }
+    ZX_ALWAYS_INLINE uint8_t working_offset(unsigned k) const {
+        return static_cast<uint8_t>(working(k) - INTERNAL_RAM);
+    }
+    ZX_ALWAYS_INLINE void window_moved() {
+        const unsigned base = reg_file[PS0] & 0xF8u;
+        regs = INTERNAL_RAM + base;
+        regs_hi = reinterpret_cast<uintptr_t>(INTERNAL_RAM) + ((base + 8) & 0xFFu) - 8;
+    }
     ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - base); }
     // ip, base and fast_end for pc = to, from the page tables.
     ZX_ALWAYS_INLINE void derive(uint16_t to) {
@@ -158,10 +184,13 @@ struct HostRegs {
     // have changed anything the loop watches (hooks, timers, the page tables).
     ZX_ALWAYS_INLINE void enter() {
         derive(::pc);
+        window_moved();
         cycles = ::cycle_counter;
         end_run();
     }
-    ZX_ALWAYS_INLINE void end_run() { limit = 0; }
+    ZX_ALWAYS_INLINE void end_run() { plain_run_limit = 0; }
+    // The run's limit stays in memory, where whatever ends the run lowers it.
+    ZX_ALWAYS_INLINE bool run_ends() const { return cycles >= plain_run_limit; }
 };
 
 // Every call from a handler to code outside the CPU that may look at or change the

@@ -18,11 +18,11 @@ ZX_ALWAYS_INLINE JumpForm jump_form(uint8_t m) {
 template <class R>
 ZX_ALWAYS_INLINE uint16_t jump_target(R& cpu, uint8_t m, JumpForm form) {
     switch (form) {
-    case JUMP_PAIR: return read_pair(mode_ptr_field(m));
+    case JUMP_PAIR: return read_pair(cpu, mode_ptr_field(m));
     case JUMP_MEM: return cpu_read_word(cpu.fetch_word());
     default: {
         const uint16_t table = cpu.fetch_word();
-        return cpu_read_word(static_cast<uint16_t>(table + read_working(mode_reg_field(m))));
+        return cpu_read_word(static_cast<uint16_t>(table + read_working(cpu, mode_reg_field(m))));
     }
     }
 }

@@ -16,12 +16,12 @@ template <unsigned Op, bool Hooks, class R>
 ZX_ALWAYS_INLINE void alu_ptr8_build(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const unsigned d = mode_reg_field(m);
-        const uint8_t a = read_working<Hooks>(d);
+        const uint8_t a = read_working<Hooks>(cpu, d);
         const uint16_t ea = mode8_address<Hooks>(cpu, m);
         const uint8_t b = mode8_read<Hooks>(m, ea);
-        mode8_update<Hooks>(m);
+        mode8_update<Hooks>(cpu, m);
         const uint8_t r = alu8(Op, a, b);
-        if (alu_stores(Op)) write_working<Hooks>(d, r);
+        if (alu_stores(Op)) write_working<Hooks>(cpu, d, r);
         cpu.add_cycles(cost_ptr8[mode_class(m)]);
     });
 }
@@ -30,12 +30,12 @@ template <unsigned Op, bool Hooks, class R>
 ZX_ALWAYS_INLINE void alu_ptr16_build(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const unsigned d = mode_reg_field(m);
-        const uint8_t a = read_working<Hooks>(d);
+        const uint8_t a = read_working<Hooks>(cpu, d);
         const uint16_t ea = mode16_address<Hooks>(cpu, m, 1);
         const uint8_t b = cpu_read<Hooks>(ea);
-        mode16_update_after_load<Hooks>(m, 1, ea);
+        mode16_update_after_load<Hooks>(cpu, m, 1, ea);
         const uint8_t r = alu8(Op, a, b);
-        if (alu_stores(Op)) write_working<Hooks>(d, r);
+        if (alu_stores(Op)) write_working<Hooks>(cpu, d, r);
         cpu.add_cycles(cost_ptr16[mode_class(m)]);
     });
 }

@@ -16,7 +16,7 @@ ZX_ALWAYS_INLINE void branch_on_memory_bit(R& cpu, bool want) {
     const uint8_t n = cpu.fetch_byte();
     const uint8_t d = cpu.fetch_byte();
     const unsigned x = mode_reg_field(b1);
-    const uint16_t a = index8_address(x, n);
+    const uint16_t a = index8_address(cpu, x, n);
     const uint8_t v = index8_is_direct(x) ? cpu_read(a) : short_space_read(static_cast<uint8_t>(a));
     const bool bit = (v >> (b1 & 7)) & 1;
     const bool taken = bit == want;

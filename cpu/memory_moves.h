@@ -20,8 +20,8 @@ ZX_ALWAYS_INLINE void load_ptr8(R& cpu) {  // MOV r, 8-bit mode
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const uint16_t ea = mode8_address<Hooks>(cpu, m);
         const uint8_t v = mode8_read<Hooks>(m, ea);
-        mode8_update<Hooks>(m);
-        write_working<Hooks>(mode_reg_field(m), v);
+        mode8_update<Hooks>(cpu, m);
+        write_working<Hooks>(cpu, mode_reg_field(m), v);
         cpu.add_cycles(cost_load8[mode_class(m)]);
     });
 }
@@ -29,10 +29,10 @@ ZX_ALWAYS_INLINE void load_ptr8(R& cpu) {  // MOV r, 8-bit mode
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void store_ptr8(R& cpu) {  // MOV 8-bit mode, r
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
-        const uint8_t v = read_working<Hooks>(mode_reg_field(m));
+        const uint8_t v = read_working<Hooks>(cpu, mode_reg_field(m));
         const uint16_t ea = mode8_address<Hooks>(cpu, m);
         mode8_write<Hooks>(m, ea, v);
-        mode8_update<Hooks>(m);
+        mode8_update<Hooks>(cpu, m);
         cpu.add_cycles(cost_store8[mode_class(m)]);
     });
 }
@@ -44,9 +44,9 @@ ZX_ALWAYS_INLINE void load_ptr16(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
         const uint16_t v = Size == 1 ? cpu_read<Hooks>(ea) : cpu_read_word<Hooks>(ea);
-        mode16_update_after_load<Hooks>(m, Size, ea);
-        if (Size == 1) write_working<Hooks>(mode_reg_field(m), static_cast<uint8_t>(v));
-        else write_pair<Hooks>(mode_reg_field(m), v);
+        mode16_update_after_load<Hooks>(cpu, m, Size, ea);
+        if (Size == 1) write_working<Hooks>(cpu, mode_reg_field(m), static_cast<uint8_t>(v));
+        else write_pair<Hooks>(cpu, mode_reg_field(m), v);
         cpu.add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
     });
 }
@@ -54,11 +54,11 @@ ZX_ALWAYS_INLINE void load_ptr16(R& cpu) {
 template <unsigned Size, bool Hooks, class R>
 ZX_ALWAYS_INLINE void store_ptr16(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
-        const uint16_t v = Size == 1 ? read_working<Hooks>(mode_reg_field(m)) : read_pair<Hooks>(mode_reg_field(m));
+        const uint16_t v = Size == 1 ? read_working<Hooks>(cpu, mode_reg_field(m)) : read_pair<Hooks>(cpu, mode_reg_field(m));
         const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
         if (Size == 1) cpu_write<Hooks>(ea, static_cast<uint8_t>(v));
         else cpu_write_word<Hooks>(ea, v);
-        mode16_update<Hooks>(m, Size);
+        mode16_update<Hooks>(cpu, m, Size);
         cpu.add_cycles(Size == 1 ? cost_byte16[mode_class(m)] : cost_word16[mode_class(m)]);
     });
 }
@@ -70,7 +70,7 @@ ZX_ALWAYS_INLINE void move_pair(R& cpu) {  // MOVW rrD, rrS
         illegal_instruction(cpu);
         return;
     }
-    write_pair<Hooks>(mode_reg_field(m), read_pair<Hooks>(mode_ptr_field(m)));
+    write_pair<Hooks>(cpu, mode_reg_field(m), read_pair<Hooks>(cpu, mode_ptr_field(m)));
     cpu.add_cycles(7);
 }
 
@@ -86,6 +86,7 @@ ZX_OP(op_3C) { move_pair<Hooks>(cpu); }
 // The window base and the interrupt level change from the next access on.
 ZX_OP(op_2E) {
     reg_file[PS0] = cpu.fetch_byte();
+    cpu.window_moved();
     cpu.add_cycles(4);
 }
 

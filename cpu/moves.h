@@ -36,7 +36,7 @@ ZX_ALWAYS_INLINE void mov_R_imm(R& cpu) {
 // MOV r, R(byte 1)
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void mov_r_R(R& cpu, unsigned op) {
-    write_working<Hooks>(op & 7u, reg_space_read<Hooks>(cpu, cpu.fetch_byte()));
+    write_working<Hooks>(cpu, op & 7u, reg_space_read<Hooks>(cpu, cpu.fetch_byte()));
     cpu.add_cycles(4);
 }
 
@@ -44,21 +44,21 @@ ZX_ALWAYS_INLINE void mov_r_R(R& cpu, unsigned op) {
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void mov_R_r(R& cpu, unsigned op) {
     const uint8_t a = cpu.fetch_byte();
-    reg_space_write<Hooks>(cpu, a, read_working<Hooks>(op & 7u));
+    reg_space_write<Hooks>(cpu, a, read_working<Hooks>(cpu, op & 7u));
     cpu.add_cycles(4);
 }
 
 // MOV r, #n
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void mov_r_imm(R& cpu, unsigned op) {
-    write_working<Hooks>(op & 7u, cpu.fetch_byte());
+    write_working<Hooks>(cpu, op & 7u, cpu.fetch_byte());
     cpu.add_cycles(4);
 }
 
 // MOVW rr, #nnnn: the pair's two working registers, written directly.
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void movw_rr_imm(R& cpu, unsigned op) {
-    write_pair<Hooks>(op & 7u, cpu.fetch_word());
+    write_pair<Hooks>(cpu, op & 7u, cpu.fetch_word());
     cpu.add_cycles(6);
 }
 
@@ -121,7 +121,7 @@ ZX_OP(op_5B) {
     for_each_mode(mode_byte, [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const uint16_t a = mode8_address(cpu, m);
         mode8_write(m, a, cpu.fetch_byte());
-        mode8_update(m);
+        mode8_update(cpu, m);
         cpu.add_cycles(MOV_MEM_IMM_CYCLES[mode_class(m)]);
     });
 }

@@ -21,18 +21,23 @@
 // short_space_read / short_space_write of cpu/cpu.h.
 
 // ---- Working registers R0-R15: internal RAM ((PS0 & F8h) + k) & FFh ----
+// The window is the handler's (R::working, cpu/cpu.h); the forms without R are the
+// machine's own, for code outside the CPU.
 
-ZX_ALWAYS_INLINE uint8_t working_reg_address(unsigned k) {
-    return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + k);
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE uint8_t read_working(const R& cpu, unsigned k) {
+    const uint8_t v = *cpu.working(k);
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(cpu.working_offset(k), v);
+    return v;
 }
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE uint8_t read_working(unsigned k) {
-    return short_space_read<Hooks>(working_reg_address(k));
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE void write_working(const R& cpu, unsigned k, uint8_t v) {
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(cpu.working_offset(k), v);
+    *cpu.working(k) = v;
 }
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE void write_working(unsigned k, uint8_t v) {
-    short_space_write<Hooks>(working_reg_address(k), v);
-}
+ZX_ALWAYS_INLINE uint8_t working_reg_address(unsigned k) { return MachineRegs().working_offset(k); }
+ZX_ALWAYS_INLINE uint8_t read_working(unsigned k) { return read_working(MachineRegs(), k); }
+ZX_ALWAYS_INLINE void write_working(unsigned k, uint8_t v) { write_working(MachineRegs(), k, v); }
 
 // ---- Register pairs: a 3-bit field names the pair whose first register is pair_table[f] ----
 
@@ -41,35 +46,57 @@ inline constexpr uint8_t pair_table[8] = {0, 8, 2, 10, 4, 12, 6, 14};
 // High byte in the even register, low byte in the next. The window base is a multiple of
 // 8, so the two bytes are neighbours in internal RAM: the pair is read or written as one
 // word, the breakpoint tests of both bytes behind one branch.
-ZX_ALWAYS_INLINE uint8_t pair_address(unsigned field) { return working_reg_address(pair_table[field & 7]); }
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE uint16_t read_pair(unsigned field) {
-    const uint8_t at = pair_address(field);
-    const uint8_t hi = INTERNAL_RAM[at], lo = INTERNAL_RAM[at + 1];
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE uint16_t read_pair(const R& cpu, unsigned field) {
+    const unsigned k = pair_table[field & 7];
+    const uint8_t* const at = cpu.working(k);
+    const uint8_t hi = at[0], lo = at[1];
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_read_bp(at, hi);
-        check_mem_read_bp(static_cast<uint8_t>(at + 1), lo);
+        check_mem_read_bp(cpu.working_offset(k), hi);
+        check_mem_read_bp(cpu.working_offset(k + 1), lo);
     }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE void write_pair(unsigned field, uint16_t w) {
-    const uint8_t at = pair_address(field);
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE void write_pair(const R& cpu, unsigned field, uint16_t w) {
+    const unsigned k = pair_table[field & 7];
+    uint8_t* const at = cpu.working(k);
     const uint8_t hi = static_cast<uint8_t>(w >> 8), lo = static_cast<uint8_t>(w);
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_write_bp(at, hi);
-        check_mem_write_bp(static_cast<uint8_t>(at + 1), lo);
+        check_mem_write_bp(cpu.working_offset(k), hi);
+        check_mem_write_bp(cpu.working_offset(k + 1), lo);
     }
-    INTERNAL_RAM[at] = hi;
-    INTERNAL_RAM[at + 1] = lo;
+    at[0] = hi;
+    at[1] = lo;
 }
+ZX_ALWAYS_INLINE uint16_t read_pair(unsigned field) { return read_pair(MachineRegs(), field); }
+ZX_ALWAYS_INLINE void write_pair(unsigned field, uint16_t w) { write_pair(MachineRegs(), field, w); }
 
 // ---- The register space of R operands: 00h-0Fh working registers, 10h-7Fh I/O
 // registers with their side effects, 80h-FFh internal RAM ----
 
 ZX_ALWAYS_INLINE bool is_io_register(uint8_t a) { return static_cast<uint8_t>(a - 0x10) < 0x70; }
-// The internal RAM byte of a register-space address that is not an I/O register.
-ZX_ALWAYS_INLINE uint8_t reg_space_ram_address(uint8_t a) { return a < 0x10 ? working_reg_address(a) : a; }
+// The internal RAM byte of a register-space address that is not an I/O register, and
+// its offset (for the breakpoint tests).
+template <class R>
+ZX_ALWAYS_INLINE uint8_t* reg_space_ram(R& cpu, uint8_t a) {
+    return a < 0x10 ? cpu.working(a) : INTERNAL_RAM + a;
+}
+template <class R>
+ZX_ALWAYS_INLINE uint8_t reg_space_ram_offset(R& cpu, uint8_t a) {
+    return a < 0x10 ? cpu.working_offset(a) : a;
+}
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE uint8_t reg_space_ram_read(R& cpu, uint8_t a) {
+    const uint8_t v = *reg_space_ram(cpu, a);
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(reg_space_ram_offset(cpu, a), v);
+    return v;
+}
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void reg_space_ram_write(R& cpu, uint8_t a, uint8_t v) {
+    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(reg_space_ram_offset(cpu, a), v);
+    *reg_space_ram(cpu, a) = v;
+}
 
 // An I/O register is read or written with its side effects, which see the
 // instruction's pc and cycle counter.
@@ -81,7 +108,7 @@ ZX_ALWAYS_INLINE uint8_t reg_space_read(R& r, uint8_t a) {
         r.enter();
         return v;
     }
-    return short_space_read<Hooks>(reg_space_ram_address(a));
+    return reg_space_ram_read<Hooks>(r, a);
 }
 template <bool Hooks = true, class R>
 ZX_ALWAYS_INLINE void reg_space_write(R& r, uint8_t a, uint8_t v) {
@@ -90,7 +117,7 @@ ZX_ALWAYS_INLINE void reg_space_write(R& r, uint8_t a, uint8_t v) {
         write_reg(a, v);
         r.enter();
     } else {
-        short_space_write<Hooks>(reg_space_ram_address(a), v);
+        reg_space_ram_write<Hooks>(r, a, v);
     }
 }
 
@@ -112,7 +139,8 @@ ZX_ALWAYS_INLINE void reg_word_byte_write(uint8_t a, uint8_t v) {
         return;
     }
     if (a < 0x10) reg_file[a] = v;
-    short_space_write<Hooks>(reg_space_ram_address(a), v);
+    MachineRegs machine;
+    reg_space_ram_write<Hooks>(machine, a, v);
 }
 
 // Neither byte of RR is an I/O register: RR is not one of 0Fh-7Fh. Such a word is read
@@ -132,13 +160,16 @@ ZX_NOINLINE void reg_word_write_bytes(uint8_t a, uint16_t w) {
     reg_word_byte_write<Hooks>(static_cast<uint8_t>(a + 1), static_cast<uint8_t>(w));
 }
 
-// A word of two internal RAM bytes, high byte at hi_at, with the read-breakpoint tests.
+// Offset of an internal RAM byte of the short space, for the breakpoint tests.
+ZX_ALWAYS_INLINE uint8_t short_space_offset(const uint8_t* at) { return static_cast<uint8_t>(at - INTERNAL_RAM); }
+
+// A word of two internal RAM bytes, high byte at hi, with the read-breakpoint tests.
 template <bool Hooks>
-ZX_ALWAYS_INLINE uint16_t internal_word_read(uint8_t hi_at, unsigned lo_at) {
-    const uint8_t hi = INTERNAL_RAM[hi_at], lo = INTERNAL_RAM[lo_at];
+ZX_ALWAYS_INLINE uint16_t internal_word_read(const uint8_t* hi_at, const uint8_t* lo_at) {
+    const uint8_t hi = *hi_at, lo = *lo_at;
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_read_bp(hi_at, hi);
-        check_mem_read_bp(lo_at, lo);
+        check_mem_read_bp(short_space_offset(hi_at), hi);
+        check_mem_read_bp(short_space_offset(lo_at), lo);
     }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
@@ -146,21 +177,21 @@ ZX_ALWAYS_INLINE uint16_t internal_word_read(uint8_t hi_at, unsigned lo_at) {
 // Read, change and (store true) write back such a word; with RegFileCopy (a word of
 // working registers RR, RR + 1) the register file's copies of both bytes are stored too.
 template <bool Hooks, bool RegFileCopy, typename Change>
-ZX_ALWAYS_INLINE void internal_word_modify(uint8_t hi_at, unsigned lo_at, bool store, Change change,
+ZX_ALWAYS_INLINE void internal_word_modify(uint8_t* hi_at, uint8_t* lo_at, bool store, Change change,
                                            uint8_t rr) {
     const uint16_t r = change(internal_word_read<Hooks>(hi_at, lo_at));
     if (!store) return;
     const uint8_t r_hi = static_cast<uint8_t>(r >> 8), r_lo = static_cast<uint8_t>(r);
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_write_bp(hi_at, r_hi);
-        check_mem_write_bp(lo_at, r_lo);
+        check_mem_write_bp(short_space_offset(hi_at), r_hi);
+        check_mem_write_bp(short_space_offset(lo_at), r_lo);
     }
     if (RegFileCopy) {
         reg_file[rr] = r_hi;
         reg_file[rr + 1] = r_lo;
     }
-    INTERNAL_RAM[hi_at] = r_hi;
-    INTERNAL_RAM[lo_at] = r_lo;
+    *hi_at = r_hi;
+    *lo_at = r_lo;
 }
 
 // RR below 0Fh: both bytes are working registers, R(RR) and R(RR + 1).
@@ -168,10 +199,7 @@ ZX_ALWAYS_INLINE bool reg_word_in_window(uint8_t a) { return a < 0x0F; }
 
 template <bool Hooks = true, class R>
 ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
-    if (reg_word_in_window(a)) {
-        const uint8_t hi_at = working_reg_address(a);
-        return internal_word_read<Hooks>(hi_at, static_cast<uint8_t>(hi_at + 1));
-    }
+    if (reg_word_in_window(a)) return internal_word_read<Hooks>(r.working(a), r.working(a + 1u));
     const uint8_t b = static_cast<uint8_t>(a + 1);
     if (ZX_UNLIKELY(!reg_word_in_ram(a))) {
         r.leave();
@@ -179,7 +207,7 @@ ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
         r.enter();
         return w;
     }
-    return internal_word_read<Hooks>(reg_space_ram_address(a), reg_space_ram_address(b));
+    return internal_word_read<Hooks>(reg_space_ram(r, a), reg_space_ram(r, b));
 }
 template <bool Hooks = true, class R>
 ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
@@ -191,15 +219,16 @@ ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
         r.enter();
         return;
     }
-    const uint8_t hi_at = reg_space_ram_address(a), lo_at = reg_space_ram_address(b);
+    uint8_t* const hi_at = reg_space_ram(r, a);
+    uint8_t* const lo_at = reg_space_ram(r, b);
     if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
-        check_mem_write_bp(hi_at, hi);
-        check_mem_write_bp(lo_at, lo);
+        check_mem_write_bp(short_space_offset(hi_at), hi);
+        check_mem_write_bp(short_space_offset(lo_at), lo);
     }
     if (a < 0x10) reg_file[a] = hi;
     if (b < 0x10) reg_file[b] = lo;
-    INTERNAL_RAM[hi_at] = hi;
-    INTERNAL_RAM[lo_at] = lo;
+    *hi_at = hi;
+    *lo_at = lo;
 }
 
 // Read, change and (store true) write back word RR, its place found once. A word below
@@ -210,10 +239,9 @@ ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
 template <bool Hooks, class R, typename Change>
 ZX_ALWAYS_INLINE void reg_word_modify(R& cpu, uint8_t a, bool store, Change change) {
     if (reg_word_in_window(a)) {
-        const uint8_t hi_at = working_reg_address(a);
-        internal_word_modify<Hooks, true>(hi_at, static_cast<uint8_t>(hi_at + 1), store, change, a);
+        internal_word_modify<Hooks, true>(cpu.working(a), cpu.working(a + 1u), store, change, a);
     } else if (static_cast<uint8_t>(a - 0x80) < 0x7F) {
-        internal_word_modify<Hooks, false>(a, a + 1u, store, change, a);
+        internal_word_modify<Hooks, false>(INTERNAL_RAM + a, INTERNAL_RAM + a + 1, store, change, a);
     } else {
         const uint16_t w = change(reg_word_read<Hooks>(cpu, a));
         if (store) reg_word_write<Hooks>(cpu, a, w);
@@ -275,10 +303,10 @@ ZX_ALWAYS_INLINE ModeClass mode_class(uint8_t m) {
 // Short direct FF00h | n, or the short-space byte (n + rX) & FFh for X != 0: the
 // forms of mode 10, also used alone by the bit instructions on memory (X in bits 5-3).
 ZX_ALWAYS_INLINE bool index8_is_direct(unsigned x) { return x == 0; }
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE uint16_t index8_address(unsigned x, uint8_t n) {
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE uint16_t index8_address(R& cpu, unsigned x, uint8_t n) {
     if (x == 0) return static_cast<uint16_t>(0xFF00u | n);
-    return static_cast<uint8_t>(n + read_working<Hooks>(x));
+    return static_cast<uint8_t>(n + read_working<Hooks>(cpu, x));
 }
 
 // Fetches the index byte of mode 10 and, for -(rS), lowers the pointer and writes it
@@ -290,22 +318,22 @@ ZX_ALWAYS_INLINE uint16_t mode8_address(R& r, uint8_t m) {
     switch (m >> 6) {
     case 0:
     case 1:
-        return read_working<Hooks>(s);
+        return read_working<Hooks>(r, s);
     case 2:
-        return index8_address<Hooks>(s, r.fetch_byte());
+        return index8_address<Hooks>(r, s, r.fetch_byte());
     default:
-        write_working<Hooks>(s, static_cast<uint8_t>(read_working<Hooks>(s) - 1));
-        return read_working<Hooks>(s);
+        write_working<Hooks>(r, s, static_cast<uint8_t>(read_working<Hooks>(r, s) - 1));
+        return read_working<Hooks>(r, s);
     }
 }
 ZX_ALWAYS_INLINE bool mode8_is_direct(uint8_t m) { return (m & 0xC7) == 0x80; }
 
 // After the data access: (rS)+ reads the pointer again and raises it by 1.
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE void mode8_update(uint8_t m) {
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE void mode8_update(R& r, uint8_t m) {
     if ((m >> 6) == 1) {
         unsigned s = m & 7u;
-        write_working<Hooks>(s, static_cast<uint8_t>(read_working<Hooks>(s) + 1));
+        write_working<Hooks>(r, s, static_cast<uint8_t>(read_working<Hooks>(r, s) + 1));
     }
 }
 
@@ -332,30 +360,30 @@ ZX_ALWAYS_INLINE uint16_t mode16_address(R& r, uint8_t m, unsigned size) {
     switch (m >> 6) {
     case 0:
     case 1:
-        return read_pair<Hooks>(p);
+        return read_pair<Hooks>(r, p);
     case 2: {
         uint16_t nnnn = r.fetch_word();
-        return p ? static_cast<uint16_t>(nnnn + read_pair<Hooks>(p)) : nnnn;
+        return p ? static_cast<uint16_t>(nnnn + read_pair<Hooks>(r, p)) : nnnn;
     }
     default:
-        write_pair<Hooks>(p, static_cast<uint16_t>(read_pair<Hooks>(p) - size));
-        return read_pair<Hooks>(p);
+        write_pair<Hooks>(r, p, static_cast<uint16_t>(read_pair<Hooks>(r, p) - size));
+        return read_pair<Hooks>(r, p);
     }
 }
 
 // After the data access: (rrP)+ reads the pair again and raises it by size.
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE void mode16_update(uint8_t m, unsigned size) {
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE void mode16_update(R& r, uint8_t m, unsigned size) {
     if ((m >> 6) == 1) {
         unsigned p = m & 7u;
-        write_pair<Hooks>(p, static_cast<uint16_t>(read_pair<Hooks>(p) + size));
+        write_pair<Hooks>(r, p, static_cast<uint16_t>(read_pair<Hooks>(r, p) + size));
     }
 }
 // The same after a load, which cannot have moved the pair: for (rrP)+ the pair still
 // holds the address ea that mode16_address gave.
-template <bool Hooks = true>
-ZX_ALWAYS_INLINE void mode16_update_after_load(uint8_t m, unsigned size, uint16_t ea) {
-    if ((m >> 6) == 1) write_pair<Hooks>(m & 7u, static_cast<uint16_t>(ea + size));
+template <bool Hooks = true, class R>
+ZX_ALWAYS_INLINE void mode16_update_after_load(R& r, uint8_t m, unsigned size, uint16_t ea) {
+    if ((m >> 6) == 1) write_pair<Hooks>(r, m & 7u, static_cast<uint16_t>(ea + size));
 }
 
 // Memory words (big-endian, 16-bit wrap) are cpu_read_word / cpu_write_word of

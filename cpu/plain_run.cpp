@@ -11,7 +11,7 @@ namespace {
 // from the next page's mapping (or from 0000h after FFFFh): it runs through
 // opcode_table, which fetches by address. The instruction is already counted. The run
 // goes on after it unless it ended the loop's pass (it called outside the CPU, or
-// turned a hook on): then cpu.limit is 0.
+// turned a hook on): then plain_run_limit is 0.
 ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
     pc = cpu.pc();
     cycle_counter = cpu.cycles;
@@ -35,7 +35,7 @@ ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
     op_##code:                             \
     cpu.opcode = code;                     \
     cpu_ops::handler<false>(cpu, code);    \
-    if (ZX_UNLIKELY(cpu.cycles >= cpu.limit)) goto done; \
+    if (ZX_UNLIKELY(cpu.run_ends())) goto done; \
     ZX_PLAIN_NEXT();
 
 void run_plain() {
@@ -54,7 +54,7 @@ page_end:
     cpu.derive(cpu.pc());
     if (cpu.in_page()) goto* handlers[cpu.fetch_byte()];
     run_at_page_end(cpu);
-    if (cpu.cycles < cpu.limit) ZX_PLAIN_NEXT();
+    if (!cpu.run_ends()) ZX_PLAIN_NEXT();
 done:
     cpu.leave();
 #undef ZX_PLAIN_NEXT
@@ -79,7 +79,7 @@ void run_plain() {
             }
         }
         switch (cpu.fetch_byte()) { ZX_OPCODE_MAP(ZX_PLAIN_CASE) }
-    } while (cpu.cycles < cpu.limit);
+    } while (!cpu.run_ends());
     cpu.leave();
 }
 #endif

@@ -148,7 +148,7 @@ ZX_ALWAYS_INLINE void ind_form(R& cpu, unsigned group) {
     }
     const unsigned r = (b1 >> 3) & 7u;
     const unsigned op = group + (b1 & 7u);
-    const uint8_t p = read_working(r);
+    const uint8_t p = read_working(cpu, r);
     switch (op) {
         case CLR:
             short_space_write(p, 0);  // the pointer is read only once
@@ -162,19 +162,19 @@ ZX_ALWAYS_INLINE void ind_form(R& cpu, unsigned group) {
         case POP: {
             const bool m16 = stack_mode16();
             const uint8_t v = stack_pop();
-            short_space_write(read_working(r), v);
+            short_space_write(read_working(cpu, r), v);
             cpu.add_cycles(pop_cycles_ind(m16));
             return;
         }
         case COM: {
             const uint8_t v = static_cast<uint8_t>(~short_space_read(p));
-            short_space_write(read_working(r), v);
+            short_space_write(read_working(cpu, r), v);
             com_flags(v);
             break;
         }
         default: {
             const uint8_t v = compute(op, short_space_read(p));
-            short_space_write(read_working(r), v);
+            short_space_write(read_working(cpu, r), v);
             break;
         }
     }

@@ -688,6 +688,47 @@ TEST_F(CpuCore, PlainRunBranchesOutOfThePageOfTheBranch) {
     }
 }
 
+// The working-register window moves under running code: by MOV PS0, #n, by a register
+// write, and in the middle of DIV, whose quotient lands in PS0:PS1 before its remainder
+// goes into a pair of the new window. The base F8h wraps R8-R15 to 00h-07h. Plain runs
+// and single steps reach the same machine, and the last store lands where it should.
+TEST_F(CpuCore, PlainRunFollowsTheWorkingRegisterWindow) {
+    struct Case {
+        const char* what;
+        uint8_t ps0;
+        std::vector<uint8_t> code;  // at 0300h, ending in HALT
+        uint16_t check_at;          // internal RAM byte of the last store
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"MOV PS0, #F8h; MOV R8, #5Ah", 0x40, {0x2E, 0xF8, 0x58, 0x5A, 0x08, 0xF1}, 0x00, 0x5A},
+        {"MOV PS0, #40h; MOV R8, #5Ah", 0xF8, {0x2E, 0x40, 0x58, 0x5A, 0x08, 0xF1}, 0x48, 0x5A},
+        {"MOV 1Eh, #F8h; MOV R9, #5Ah", 0x40, {0x58, 0xF8, 0x1E, 0x58, 0x5A, 0x09, 0xF1}, 0x01, 0x5A},
+        // PS0:PS1 = F860h / 3 = 52CAh, then R10:R11 = remainder 02h, divisor 03h at 5Ah.
+        {"DIV RR(1Eh), RR(0Ah)", 0xF8, {0x5C, 0x0A, 0x1E, 0xF1}, 0x5B, 0x03},
+    };
+    for (const Case& c : cases) {
+        AfterOneStep by_runs, by_steps;
+        for (bool plain : {true, false}) {
+            machine_fixture_reset();
+            reg_file[PS0] = c.ps0;
+            reg_file[PS1] = 0x60;
+            set_pair(10, 0x0003);
+            for (size_t i = 0; i < c.code.size(); ++i) poke(static_cast<uint16_t>(0x0300 + i), c.code[i]);
+            pc = 0x0300;
+            cycle_counter = 0;
+            for (int n = 0; n < 10 && !halt_state; ++n) {
+                if (plain) run_plain_to(200);
+                else cpu_step();
+            }
+            EXPECT_EQ(halt_state, 1) << c.what;
+            EXPECT_EQ(INTERNAL_RAM[c.check_at], c.value) << c.what;
+            (plain ? by_runs : by_steps) = machine_now();
+        }
+        EXPECT_TRUE(by_runs == by_steps) << c.what;
+    }
+}
+
 // Code in an MMU window that switches the window's bank goes on in the new bank.
 TEST_F(CpuCore, PlainRunFollowsABankSwitchUnderItsCode) {
     EXTERNAL_ROM[0x2100] = 0x58;  // 2100h in bank 1: MOV 25h (MMU1), #1

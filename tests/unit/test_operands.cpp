@@ -132,7 +132,7 @@ TEST_F(Operands, EightBitModesAddressAndUpdate) {
         const uint16_t a = mode8_address(cpu, c.mode);
         EXPECT_EQ(a, c.address) << std::hex << unsigned(c.mode);
         EXPECT_EQ(mode8_is_direct(c.mode), c.address >= 0xFF00);
-        mode8_update(c.mode);
+        mode8_update(cpu, c.mode);
         EXPECT_EQ(wreg(c.mode & 7), c.pointer_after) << std::hex << unsigned(c.mode);
         EXPECT_EQ(pc, (c.mode >> 6) == 2 ? 0x0301 : 0x0300) << "only mode 10 fetches a byte";
     }
@@ -173,7 +173,7 @@ TEST_F(Operands, SixteenBitModesAddressAndUpdate) {
         load_code(0x0300, {static_cast<uint8_t>(c.nnnn >> 8), static_cast<uint8_t>(c.nnnn)});
         MachineRegs cpu;
         EXPECT_EQ(mode16_address(cpu, c.mode, c.size), c.address) << std::hex << unsigned(c.mode);
-        mode16_update(c.mode, c.size);
+        mode16_update(cpu, c.mode, c.size);
         EXPECT_EQ(read_pair(c.mode & 7), c.pair_after) << std::hex << unsigned(c.mode);
         EXPECT_EQ(pc, (c.mode >> 6) == 2 ? 0x0302 : 0x0300);
     }
