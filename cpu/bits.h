@@ -57,12 +57,14 @@ ZX_ALWAYS_INLINE void bit_branch(R& cpu, unsigned op) {
     }
 }
 
-ZX_ALWAYS_INLINE bool bf() { return (reg_file[PS1] & FLAG_BF) != 0; }
+template <class R>
+ZX_ALWAYS_INLINE bool bf(R& cpu) { return (cpu.flags() & FLAG_BF) != 0; }
 
 // Z, V and BF cleared; BF = result, Z = !result.
-ZX_ALWAYS_INLINE void set_bf_result(bool result) {
-    reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & ~(FLAG_Z | FLAG_V | FLAG_BF)) |
-                                         (result ? FLAG_BF : FLAG_Z));
+template <class R>
+ZX_ALWAYS_INLINE void set_bf_result(R& cpu, bool result) {
+    uint8_t& ps1 = cpu.flags();
+    ps1 = static_cast<uint8_t>((ps1 & ~(FLAG_Z | FLAG_V | FLAG_BF)) | (result ? FLAG_BF : FLAG_Z));
 }
 
 ZX_OP(op_A0_A7) { bit_R<false, Hooks>(cpu, op); }
@@ -82,9 +84,9 @@ ZX_OP(op_4E) {
     const uint8_t a = cpu.fetch_byte();
     const uint8_t mask = bit_mask(b1);
     if (b1 & 0x40u)
-        reg_space_write(cpu, a, with_bit(reg_space_read(cpu, a), mask, bf()));
+        reg_space_write(cpu, a, with_bit(reg_space_read(cpu, a), mask, bf(cpu)));
     else
-        set_bf_result(reg_space_read(cpu, a) & mask);
+        set_bf_result(cpu, reg_space_read(cpu, a) & mask);
     cpu.add_cycles(6);
 }
 
@@ -99,12 +101,11 @@ ZX_OP(op_4F) {
     const bool bit = reg_space_read(cpu, cpu.fetch_byte()) & bit_mask(b1);
     switch (b1 >> 6) {
         case 0:  // BCMP: Z tells whether the bit equals BF; BF itself is kept
-            reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & ~(FLAG_Z | FLAG_V)) |
-                                                 flag_if(bit == bf(), FLAG_Z));
+            cpu.flags() = static_cast<uint8_t>((cpu.flags() & ~(FLAG_Z | FLAG_V)) | flag_if(bit == bf(cpu), FLAG_Z));
             break;
-        case 1: set_bf_result(bf() && bit); break;
-        case 2: set_bf_result(bf() || bit); break;
-        default: set_bf_result(bf() != bit); break;
+        case 1: set_bf_result(cpu, bf(cpu) && bit); break;
+        case 2: set_bf_result(cpu, bf(cpu) || bit); break;
+        default: set_bf_result(cpu, bf(cpu) != bit); break;
     }
     cpu.add_cycles(6);
 }

@@ -13,7 +13,7 @@ namespace cpu_ops {
 template <unsigned CC, class R>
 ZX_ALWAYS_INLINE void branch_relative(R& cpu) {
     const uint8_t d = cpu.fetch_byte();
-    if ((branch_condition_masks[CC] >> (reg_file[PS1] >> 4)) & 1u) {
+    if (branch_condition(cpu, CC)) {
         branch_rel8(cpu, d);
         cpu.add_cycles(8);
     } else {
@@ -71,7 +71,7 @@ ZX_ALWAYS_INLINE void return_from_call(R& cpu) {
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void return_from_interrupt(R& cpu) {
     const bool m16 = stack_mode16();
-    reg_file[PS1] = pop_byte<Hooks>();
+    cpu.flags() = pop_byte<Hooks>();
     cpu.jump(pop_word<Hooks>());
     cpu.add_cycles(m16 ? 12 : 10);
 }
@@ -96,7 +96,7 @@ ZX_OP(op_DF) { branch_relative<15>(cpu); }
 // JMP cc, nnnn: 6 cycles taken or not.
 ZX_OP(op_90_9F) {
     const uint16_t target = cpu.fetch_word();
-    if (branch_condition(op & 0x0Fu)) cpu.jump(target);
+    if (branch_condition(cpu, op & 0x0Fu)) cpu.jump(target);
     cpu.add_cycles(6);
 }
 

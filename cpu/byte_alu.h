@@ -19,7 +19,7 @@ ZX_ALWAYS_INLINE void alu_r_r_build(R& cpu) {
     }
     const unsigned d = b1 >> 3;
     const uint8_t a = read_working<Hooks>(cpu, d);
-    const uint8_t r = alu8(OP, a, read_working<Hooks>(cpu, b1 & 7u));
+    const uint8_t r = alu8(cpu, OP, a, read_working<Hooks>(cpu, b1 & 7u));
     if (alu_stores(OP)) write_working<Hooks>(cpu, d, r);
     cpu.add_cycles(5);
 }
@@ -29,7 +29,7 @@ template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void alu_R_R_build(R& cpu) {
     const uint8_t b = reg_space_read<Hooks>(cpu, cpu.fetch_byte());
     const uint8_t dst = cpu.fetch_byte();
-    const uint8_t r = alu8(OP, reg_space_read<Hooks>(cpu, dst), b);
+    const uint8_t r = alu8(cpu, OP, reg_space_read<Hooks>(cpu, dst), b);
     if (alu_stores(OP)) reg_space_write<Hooks>(cpu, dst, r);
     cpu.add_cycles(6);
 }
@@ -39,7 +39,7 @@ template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void alu_R_imm_build(R& cpu) {
     const uint8_t n = cpu.fetch_byte();
     const uint8_t dst = cpu.fetch_byte();
-    const uint8_t r = alu8(OP, reg_space_read<Hooks>(cpu, dst), n);
+    const uint8_t r = alu8(cpu, OP, reg_space_read<Hooks>(cpu, dst), n);
     if (alu_stores(OP)) reg_space_write<Hooks>(cpu, dst, r);
     cpu.add_cycles(6);
 }
@@ -69,7 +69,7 @@ ZX_ALWAYS_INLINE void cmp_mem_imm(R& cpu) {
         }
         const uint8_t v = mode8_read<Hooks>(m, a);
         mode8_update<Hooks>(cpu, m);
-        cmp8_flags(v, n);
+        cmp8_flags(cpu, v, n);
         cpu.add_cycles(CMP_MEM_CYCLES[mode_class(m)]);
     });
 }

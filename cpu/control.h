@@ -5,7 +5,6 @@
 #include "video/dma.h"
 
 namespace cpu_ops {
-ZX_ALWAYS_INLINE uint8_t& ps1() { return reg_file[PS1]; }
 
 ZX_OP(op_illegal) { illegal_instruction(cpu); }
 
@@ -34,11 +33,11 @@ ZX_OP(op_F1) {
     }
 }
 
-ZX_OP(op_FA) { ps1() &= static_cast<uint8_t>(~FLAG_C); cpu.add_cycles(2); }  // CLRC
-ZX_OP(op_FB) { ps1() ^= FLAG_C; cpu.add_cycles(2); }                         // COMC
-ZX_OP(op_FC) { ps1() |= FLAG_C; cpu.add_cycles(2); }                         // SETC
-ZX_OP(op_FD) { ps1() |= FLAG_I; cpu.add_cycles(2); }                         // EI
-ZX_OP(op_FE) { ps1() &= static_cast<uint8_t>(~FLAG_I); cpu.add_cycles(2); }  // DI
+ZX_OP(op_FA) { cpu.flags() &= static_cast<uint8_t>(~FLAG_C); cpu.add_cycles(2); }  // CLRC
+ZX_OP(op_FB) { cpu.flags() ^= FLAG_C; cpu.add_cycles(2); }                         // COMC
+ZX_OP(op_FC) { cpu.flags() |= FLAG_C; cpu.add_cycles(2); }                         // SETC
+ZX_OP(op_FD) { cpu.flags() |= FLAG_I; cpu.add_cycles(2); }                         // EI
+ZX_OP(op_FE) { cpu.flags() &= static_cast<uint8_t>(~FLAG_I); cpu.add_cycles(2); }  // DI
 ZX_OP(op_FF) { cpu.add_cycles(2); }                                          // NOP
 
 }  // namespace cpu_ops

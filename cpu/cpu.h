@@ -68,17 +68,18 @@ ZX_ALWAYS_INLINE uint16_t fetch_word_at(uint16_t& at) {
 }
 ZX_ALWAYS_INLINE uint8_t fetch_byte() { return fetch_byte_at(pc); }
 
-// ---- Where an instruction keeps pc and the cycle counter ----
-// Every handler body is a template on this. MachineRegs works on the machine's own pc
-// and cycle_counter: the handlers of opcode_table, which cpu_step calls. HostRegs keeps
-// both in host registers for the loop's plain run (cpu/plain_run.cpp) and writes them
-// back around every call that may look at them or change them (register I/O, interrupt
-// entry, the blitter); after such a call, and after HALT and STOP, the run ends at the
-// end of the instruction, so that the loop sees whatever changed.
+// ---- Where an instruction keeps pc, the cycle counter and PS1 ----
+// Every handler body is a template on this. MachineRegs works on the machine's own pc,
+// cycle_counter and register file: the handlers of opcode_table, which cpu_step calls.
+// HostRegs keeps them in host registers for the loop's plain run (cpu/plain_run.cpp) and
+// writes them back around every call that may look at them or change them (register
+// I/O, interrupt entry, the blitter); after such a call, and after HALT and STOP, the run
+// ends at the end of the instruction, so that the loop sees whatever changed.
 // Both also give the window of working registers R0-R15, internal RAM
 // ((PS0 & F8h) + k) & FFh: working(k) is the byte, working_offset(k) its offset (for the
 // breakpoint tests).
 struct MachineRegs {
+    uint8_t& flags() { return reg_file[PS1]; }
     uint8_t working_offset(unsigned k) const { return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + k); }
     uint8_t* working(unsigned k) const { return INTERNAL_RAM + working_offset(k); }
     void window_moved() {}
@@ -112,42 +113,50 @@ constexpr unsigned LONGEST_INSTRUCTION = 4;
 // call outside the CPU and where MOV PS0, #n writes it: R0-R7 are regs[k], which never
 // wraps (the base is at most F8h), and R8-R15 are regs_hi + k, which is regs + k unless
 // the base is F8h, where they wrap to 00h-07h.
-struct HostRegs {
-    uint8_t* regs;       // INTERNAL_RAM + window base
-    uintptr_t regs_hi;   // INTERNAL_RAM + ((window base + 8) & FFh) - 8, as an integer
-    uintptr_t ip;        // host address of the next code byte
+// What the plain run needs rarely, or only to compare with, stays in memory, so that the
+// host registers hold ip, the counter, PS1 and the window.
+struct PlainRunMemory {
     uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
     uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
+    uintptr_t regs_hi;   // INTERNAL_RAM + ((window base + 8) & FFh) - 8, as an integer
+};
+extern PlainRunMemory plain_run_memory;
+
+struct HostRegs {
+    uint8_t* regs;       // INTERNAL_RAM + window base
+    uintptr_t ip;        // host address of the next code byte
     uint16_t cycles;     // cycle_counter
+    uint8_t ps1;         // reg_file[PS1]
     // current_opcode, handed over with pc and the counter: each handler of the plain run
     // sets it as a constant, so that it costs a store only where the run hands over.
     uint8_t opcode = 0;
-    HostRegs() : cycles(::cycle_counter) {
+    HostRegs() : cycles(::cycle_counter), ps1(reg_file[PS1]) {
         derive(::pc);
         window_moved();
     }
+    ZX_ALWAYS_INLINE uint8_t& flags() { return ps1; }
     ZX_ALWAYS_INLINE uint8_t* working(unsigned k) const {
-        return k < 8 ? regs + k : reinterpret_cast<uint8_t*>(regs_hi + k);
+        return k < 8 ? regs + k : reinterpret_cast<uint8_t*>(plain_run_memory.regs_hi + k);
     }
     ZX_ALWAYS_INLINE uint8_t working_offset(unsigned k) const {
         return static_cast<uint8_t>(working(k) - INTERNAL_RAM);
     }
     ZX_ALWAYS_INLINE void window_moved() {
-        const unsigned base = reg_file[PS0] & 0xF8u;
-        regs = INTERNAL_RAM + base;
-        regs_hi = reinterpret_cast<uintptr_t>(INTERNAL_RAM) + ((base + 8) & 0xFFu) - 8;
+        const unsigned window = reg_file[PS0] & 0xF8u;
+        regs = INTERNAL_RAM + window;
+        plain_run_memory.regs_hi = reinterpret_cast<uintptr_t>(INTERNAL_RAM) + ((window + 8) & 0xFFu) - 8;
     }
-    ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - base); }
+    ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - plain_run_memory.base); }
     // ip, base and fast_end for pc = to, from the page tables.
     ZX_ALWAYS_INLINE void derive(uint16_t to) {
-        base = read_bases[to >> 12];
-        ip = base + to;
-        fast_end = base + (to | 0x0FFFu) - (LONGEST_INSTRUCTION - 1);
+        plain_run_memory.base = read_bases[to >> 12];
+        ip = plain_run_memory.base + to;
+        plain_run_memory.fast_end = plain_run_memory.base + (to | 0x0FFFu) - (LONGEST_INSTRUCTION - 1);
     }
     // A target in the same page, where a whole instruction fits, is base + to; any other
     // is derived anew.
     ZX_ALWAYS_INLINE void jump(uint16_t to) {
-        const uintptr_t at = base + to;
+        const uintptr_t at = plain_run_memory.base + to;
         if (ZX_UNLIKELY(!in_fast_range(at))) {
             derive(to);
             return;
@@ -158,16 +167,16 @@ struct HostRegs {
     ZX_ALWAYS_INLINE void jump_relative(int8_t d) {
         const uintptr_t at = ip + d;
         if (ZX_UNLIKELY(!in_fast_range(at))) {
-            derive(static_cast<uint16_t>(at - base));
+            derive(static_cast<uint16_t>(at - plain_run_memory.base));
             return;
         }
         ip = at;
     }
     ZX_ALWAYS_INLINE bool in_fast_range(uintptr_t at) const {
-        return fast_end - at <= 0x1000u - LONGEST_INSTRUCTION;
+        return plain_run_memory.fast_end - at <= 0x1000u - LONGEST_INSTRUCTION;
     }
     // False when the next instruction may reach past its page (or ip has left the page).
-    ZX_ALWAYS_INLINE bool in_page() const { return ip <= fast_end; }
+    ZX_ALWAYS_INLINE bool in_page() const { return ip <= plain_run_memory.fast_end; }
     ZX_ALWAYS_INLINE uint8_t fetch_byte() { return *reinterpret_cast<const uint8_t*>(ip++); }
     ZX_ALWAYS_INLINE uint16_t fetch_word() {
         const uint8_t* const at = reinterpret_cast<const uint8_t*>(ip);
@@ -178,6 +187,7 @@ struct HostRegs {
     ZX_ALWAYS_INLINE void leave() {
         ::pc = pc();
         ::cycle_counter = cycles;
+        reg_file[PS1] = ps1;
         ::current_opcode = opcode;
     }
     // Takes pc and the counter back and ends the run after this instruction: the call may
@@ -186,6 +196,7 @@ struct HostRegs {
         derive(::pc);
         window_moved();
         cycles = ::cycle_counter;
+        ps1 = reg_file[PS1];
         end_run();
     }
     ZX_ALWAYS_INLINE void end_run() { plain_run_limit = 0; }

@@ -1,6 +1,7 @@
 // The flag rules of the console CPU and its sixteen branch conditions.
-// Every rule works on PS1 in reg_file directly (never through write_reg) and
-// leaves every flag it does not name, BF and I included, as it was.
+// Every rule works on the handler's PS1 (R::flags, cpu/cpu.h: the register file's byte,
+// or the plain run's copy of it), never through write_reg, and leaves every flag it
+// does not name, BF and I included, as it was.
 // Byte rules compute the result in at least 16 bits, word rules in 32 bits,
 // and hand back only the stored low 8 (16) bits.
 #pragma once
@@ -15,8 +16,10 @@ constexpr unsigned flag_if(bool cond, unsigned f) { return cond ? f : 0u; }
 
 namespace flags_detail {
 // Replaces the flags in `mask` with `value` (value only holds bits of mask).
-ZX_ALWAYS_INLINE void set_flags(uint8_t mask, unsigned value) {
-    reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & ~mask) | value);
+template <class R>
+ZX_ALWAYS_INLINE void set_flags(R& cpu, uint8_t mask, unsigned value) {
+    uint8_t& ps1 = cpu.flags();
+    ps1 = static_cast<uint8_t>((ps1 & ~mask) | value);
 }
 
 // Flag tables built at compile time, so that a rule is a few loads and ors, no branches.
@@ -45,8 +48,17 @@ inline constexpr FlagTable<256> dec8_zsv_table =
 inline constexpr FlagTable<32> carry8_table = make_table<32>([](unsigned i) {
     return flag_if(i & 0x10, FLAG_C) | flag_if(((i >> 4) ^ (i >> 3)) & 1, FLAG_V) | flag_if(i & 1, FLAG_H);
 });
-ZX_ALWAYS_INLINE unsigned carry8_flags(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Fu]; }
-ZX_ALWAYS_INLINE unsigned carry8_flags_no_h(unsigned x) { return carry8_table.at[(x >> 4) & 0x1Eu]; }
+
+// With Z and S in one load: Z and S of the byte result r and C, V, H from bits 8-4 of x, index
+// ((x >> 4) & 1Fh) << 8 | (r & FFh).
+inline constexpr FlagTable<32 * 256> arith8_table =
+    make_table<32 * 256>([](unsigned i) { return zs_of(i & 0xFFu) | carry8_table.at[i >> 8]; });
+ZX_ALWAYS_INLINE unsigned arith8_flags(unsigned x, unsigned r) {
+    return arith8_table.at[((x << 4) & 0x1F00u) | (r & 0xFFu)];
+}
+ZX_ALWAYS_INLINE unsigned arith8_flags_no_h(unsigned x, unsigned r) {
+    return arith8_table.at[((x << 4) & 0x1E00u) | (r & 0xFFu)];
+}
 
 // The same for a word: bits 16 and 15 of x give C and V (index (x >> 15) & 3); H still
 // comes from bit 4, the low bytes.
@@ -62,103 +74,116 @@ constexpr uint8_t ZSV = FLAG_Z | FLAG_S | FLAG_V;
 }  // namespace flags_detail
 
 // The carry flag as 0 or 1, for ADC, SBC, ADCW, SBCW and the rotates.
-ZX_ALWAYS_INLINE unsigned carry_bit() { return (reg_file[PS1] >> 7) & 1u; }
+template <class R>
+ZX_ALWAYS_INLINE unsigned carry_bit(R& cpu) { return (cpu.flags() >> 7) & 1u; }
 
 // ---- Byte rules ----
 
 // ADD (carry_in 0) and ADC (carry_in = C): C, Z, S, V, H from the sum, D cleared.
-ZX_ALWAYS_INLINE uint8_t add8_flags(uint8_t a, uint8_t b, unsigned carry_in = 0) {
+template <class R>
+ZX_ALWAYS_INLINE uint8_t add8_flags(R& cpu, uint8_t a, uint8_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) + b + carry_in;
-    set_flags(CZSVDH, zs8_table.at[r & 0xFFu] | carry8_flags(a ^ b ^ r));
+    set_flags(cpu, CZSVDH, arith8_flags(a ^ b ^ r, r));
     return static_cast<uint8_t>(r);
 }
 
 // SUB (borrow_in 0) and SBC (borrow_in = C): C is the borrow, D set.
-ZX_ALWAYS_INLINE uint8_t sub8_flags(uint8_t a, uint8_t b, unsigned borrow_in = 0) {
+template <class R>
+ZX_ALWAYS_INLINE uint8_t sub8_flags(R& cpu, uint8_t a, uint8_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) - b - borrow_in;
-    set_flags(CZSVDH, zs8_table.at[r & 0xFFu] | carry8_flags(a ^ b ^ r) | FLAG_D);
+    set_flags(cpu, CZSVDH, arith8_flags(a ^ b ^ r, r) | FLAG_D);
     return static_cast<uint8_t>(r);
 }
 
 // CMP: the flags of a - b without storing it; D and H are kept.
-ZX_ALWAYS_INLINE void cmp8_flags(uint8_t a, uint8_t b) {
+template <class R>
+ZX_ALWAYS_INLINE void cmp8_flags(R& cpu, uint8_t a, uint8_t b) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) - b;
-    set_flags(CZSV, zs8_table.at[r & 0xFFu] | carry8_flags_no_h(a ^ b ^ r));
+    set_flags(cpu, CZSV, arith8_flags_no_h(a ^ b ^ r, r));
 }
 
 // AND, OR, XOR: takes the result; Z and S from it, V cleared, C kept.
-ZX_ALWAYS_INLINE uint8_t logic8_flags(uint8_t r) {
+template <class R>
+ZX_ALWAYS_INLINE uint8_t logic8_flags(R& cpu, uint8_t r) {
     using namespace flags_detail;
-    set_flags(ZSV, zs8_table.at[r]);
+    set_flags(cpu, ZSV, zs8_table.at[r]);
     return r;
 }
 
 // INC: C kept; V when 7Fh becomes 80h.
-ZX_ALWAYS_INLINE uint8_t inc8_flags(uint8_t a) {
+template <class R>
+ZX_ALWAYS_INLINE uint8_t inc8_flags(R& cpu, uint8_t a) {
     using namespace flags_detail;
     const uint8_t r = static_cast<uint8_t>(a + 1);
-    set_flags(ZSV, inc8_zsv_table.at[r]);
+    set_flags(cpu, ZSV, inc8_zsv_table.at[r]);
     return r;
 }
 
 // DEC: C kept; V when 80h becomes 7Fh.
-ZX_ALWAYS_INLINE uint8_t dec8_flags(uint8_t a) {
+template <class R>
+ZX_ALWAYS_INLINE uint8_t dec8_flags(R& cpu, uint8_t a) {
     using namespace flags_detail;
     const uint8_t r = static_cast<uint8_t>(a - 1);
-    set_flags(ZSV, dec8_zsv_table.at[r]);
+    set_flags(cpu, ZSV, dec8_zsv_table.at[r]);
     return r;
 }
 
 // ---- Word rules (H comes from bit 4 of the low bytes, as in the byte rules) ----
 
 // ADDW (carry_in 0) and ADCW (carry_in = C).
-ZX_ALWAYS_INLINE uint16_t add16_flags(uint16_t a, uint16_t b, unsigned carry_in = 0) {
+template <class R>
+ZX_ALWAYS_INLINE uint16_t add16_flags(R& cpu, uint16_t a, uint16_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) + b + carry_in;
     const uint32_t x = a ^ b ^ r;
-    set_flags(CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x));
+    set_flags(cpu, CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x));
     return static_cast<uint16_t>(r);
 }
 
 // SUBW (borrow_in 0) and SBCW (borrow_in = C): C is the borrow, D set.
-ZX_ALWAYS_INLINE uint16_t sub16_flags(uint16_t a, uint16_t b, unsigned borrow_in = 0) {
+template <class R>
+ZX_ALWAYS_INLINE uint16_t sub16_flags(R& cpu, uint16_t a, uint16_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) - b - borrow_in;
     const uint32_t x = a ^ b ^ r;
-    set_flags(CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x) | FLAG_D);
+    set_flags(cpu, CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x) | FLAG_D);
     return static_cast<uint16_t>(r);
 }
 
 // CMPW: the flags of a - b without storing it; D and H are kept.
-ZX_ALWAYS_INLINE void cmp16_flags(uint16_t a, uint16_t b) {
+template <class R>
+ZX_ALWAYS_INLINE void cmp16_flags(R& cpu, uint16_t a, uint16_t b) {
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) - b;
-    set_flags(CZSV, zs16(r) | carry16_flags_no_h(a ^ b ^ r));
+    set_flags(cpu, CZSV, zs16(r) | carry16_flags_no_h(a ^ b ^ r));
 }
 
 // ANDW, ORW, XORW: takes the result; Z from it, V cleared, C and S kept.
-ZX_ALWAYS_INLINE uint16_t logic16_flags(uint16_t r) {
+template <class R>
+ZX_ALWAYS_INLINE uint16_t logic16_flags(R& cpu, uint16_t r) {
     using namespace flags_detail;
-    set_flags(FLAG_Z | FLAG_V, flag_if(r == 0, FLAG_Z));
+    set_flags(cpu, FLAG_Z | FLAG_V, flag_if(r == 0, FLAG_Z));
     return r;
 }
 
 // INCW: C kept; V when 7FFFh becomes 8000h.
-ZX_ALWAYS_INLINE uint16_t inc16_flags(uint16_t a) {
+template <class R>
+ZX_ALWAYS_INLINE uint16_t inc16_flags(R& cpu, uint16_t a) {
     using namespace flags_detail;
     const uint16_t r = static_cast<uint16_t>(a + 1);
-    set_flags(ZSV, zs16(r) | flag_if(r == 0x8000u, FLAG_V));
+    set_flags(cpu, ZSV, zs16(r) | flag_if(r == 0x8000u, FLAG_V));
     return r;
 }
 
 // DECW: C kept; V when 8000h becomes 7FFFh.
-ZX_ALWAYS_INLINE uint16_t dec16_flags(uint16_t a) {
+template <class R>
+ZX_ALWAYS_INLINE uint16_t dec16_flags(R& cpu, uint16_t a) {
     using namespace flags_detail;
     const uint16_t r = static_cast<uint16_t>(a - 1);
-    set_flags(ZSV, zs16(r) | flag_if(r == 0x7FFFu, FLAG_V));
+    set_flags(cpu, ZSV, zs16(r) | flag_if(r == 0x7FFFu, FLAG_V));
     return r;
 }
 
@@ -167,30 +192,32 @@ ZX_ALWAYS_INLINE uint16_t dec16_flags(uint16_t a) {
 // the value to store; CMP stores nothing (alu_stores), so it returns a unchanged.
 inline constexpr bool alu_stores(unsigned op) { return (op & 7u) != 0; }
 
-ZX_ALWAYS_INLINE uint8_t alu8(unsigned op, uint8_t a, uint8_t b) {
+template <class R>
+ZX_ALWAYS_INLINE uint8_t alu8(R& cpu, unsigned op, uint8_t a, uint8_t b) {
     switch (op & 7u) {
-        case 0: cmp8_flags(a, b); return a;
-        case 1: return add8_flags(a, b);
-        case 2: return sub8_flags(a, b);
-        case 3: return add8_flags(a, b, carry_bit());
-        case 4: return sub8_flags(a, b, carry_bit());
-        case 5: return logic8_flags(static_cast<uint8_t>(a & b));
-        case 6: return logic8_flags(static_cast<uint8_t>(a | b));
-        default: return logic8_flags(static_cast<uint8_t>(a ^ b));
+        case 0: cmp8_flags(cpu, a, b); return a;
+        case 1: return add8_flags(cpu, a, b);
+        case 2: return sub8_flags(cpu, a, b);
+        case 3: return add8_flags(cpu, a, b, carry_bit(cpu));
+        case 4: return sub8_flags(cpu, a, b, carry_bit(cpu));
+        case 5: return logic8_flags(cpu, static_cast<uint8_t>(a & b));
+        case 6: return logic8_flags(cpu, static_cast<uint8_t>(a | b));
+        default: return logic8_flags(cpu, static_cast<uint8_t>(a ^ b));
     }
 }
 
 // The word forms CMPW ADDW SUBW ADCW SBCW ANDW ORW XORW, in the same order.
-ZX_ALWAYS_INLINE uint16_t alu16(unsigned op, uint16_t a, uint16_t b) {
+template <class R>
+ZX_ALWAYS_INLINE uint16_t alu16(R& cpu, unsigned op, uint16_t a, uint16_t b) {
     switch (op & 7u) {
-        case 0: cmp16_flags(a, b); return a;
-        case 1: return add16_flags(a, b);
-        case 2: return sub16_flags(a, b);
-        case 3: return add16_flags(a, b, carry_bit());
-        case 4: return sub16_flags(a, b, carry_bit());
-        case 5: return logic16_flags(static_cast<uint16_t>(a & b));
-        case 6: return logic16_flags(static_cast<uint16_t>(a | b));
-        default: return logic16_flags(static_cast<uint16_t>(a ^ b));
+        case 0: cmp16_flags(cpu, a, b); return a;
+        case 1: return add16_flags(cpu, a, b);
+        case 2: return sub16_flags(cpu, a, b);
+        case 3: return add16_flags(cpu, a, b, carry_bit(cpu));
+        case 4: return sub16_flags(cpu, a, b, carry_bit(cpu));
+        case 5: return logic16_flags(cpu, static_cast<uint16_t>(a & b));
+        case 6: return logic16_flags(cpu, static_cast<uint16_t>(a | b));
+        default: return logic16_flags(cpu, static_cast<uint16_t>(a ^ b));
     }
 }
 
@@ -235,6 +262,7 @@ inline constexpr uint16_t branch_condition_masks[16] = {
 
 // True when branch condition cc (0-15: F LT LE ULE OV MI Z C T GE GT UGT NOV PL NZ NC)
 // holds for the current flags.
-ZX_ALWAYS_INLINE bool branch_condition(unsigned cc) {
-    return (branch_condition_masks[cc & 15u] >> (reg_file[PS1] >> 4)) & 1u;
+template <class R>
+ZX_ALWAYS_INLINE bool branch_condition(R& cpu, unsigned cc) {
+    return (branch_condition_masks[cc & 15u] >> (cpu.flags() >> 4)) & 1u;
 }

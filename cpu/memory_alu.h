@@ -20,7 +20,7 @@ ZX_ALWAYS_INLINE void alu_ptr8_build(R& cpu) {
         const uint16_t ea = mode8_address<Hooks>(cpu, m);
         const uint8_t b = mode8_read<Hooks>(m, ea);
         mode8_update<Hooks>(cpu, m);
-        const uint8_t r = alu8(Op, a, b);
+        const uint8_t r = alu8(cpu, Op, a, b);
         if (alu_stores(Op)) write_working<Hooks>(cpu, d, r);
         cpu.add_cycles(cost_ptr8[mode_class(m)]);
     });
@@ -34,7 +34,7 @@ ZX_ALWAYS_INLINE void alu_ptr16_build(R& cpu) {
         const uint16_t ea = mode16_address<Hooks>(cpu, m, 1);
         const uint8_t b = cpu_read<Hooks>(ea);
         mode16_update_after_load<Hooks>(cpu, m, 1, ea);
-        const uint8_t r = alu8(Op, a, b);
+        const uint8_t r = alu8(cpu, Op, a, b);
         if (alu_stores(Op)) write_working<Hooks>(cpu, d, r);
         cpu.add_cycles(cost_ptr16[mode_class(m)]);
     });

@@ -47,9 +47,9 @@ ZX_OP(op_2D) {  // DM #n: no effect beyond its cost
 ZX_OP(op_2F) {
     const uint8_t v = reg_space_read(cpu, cpu.fetch_byte());
     const uint8_t mask = cpu.fetch_byte();
-    uint8_t ps1 = reg_file[PS1] & static_cast<uint8_t>(~(FLAG_Z | FLAG_V));
+    uint8_t ps1 = cpu.flags() & static_cast<uint8_t>(~(FLAG_Z | FLAG_V));
     if ((v & mask) == 0) ps1 |= FLAG_Z;
-    reg_file[PS1] = ps1;
+    cpu.flags() = ps1;
     cpu.add_cycles(6);
 }
 

@@ -1,20 +1,24 @@
 // The loop's plain run: while no hook is on, instructions run back to back in one
-// function, every handler in line, with pc and the cycle counter in host registers
+// function, every handler in line, with pc, the cycle counter and PS1 in host registers
 // (HostRegs). It ends when cycle_counter reaches plain_run_limit: at the next
 // housekeeping point, or after the instruction that turned a hook on or called outside
 // the CPU.
 #include "cpu/cpu.h"
 #include "cpu/handlers.h"
 
+PlainRunMemory plain_run_memory;
+
 namespace {
 // An instruction that starts in the last bytes of its page, whose operand bytes may come
 // from the next page's mapping (or from 0000h after FFFFh): it runs through
-// opcode_table, which fetches by address. The instruction is already counted. The run
+// opcode_table, which fetches by address. The instruction is already counted; pc, the
+// counter and PS1 are handed over. The run
 // goes on after it unless it ended the loop's pass (it called outside the CPU, or
 // turned a hook on): then plain_run_limit is 0.
 ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
     pc = cpu.pc();
     cycle_counter = cpu.cycles;
+    reg_file[PS1] = cpu.ps1;
     current_opcode = fetch_byte();
     opcode_table[current_opcode]();
     cpu = HostRegs();

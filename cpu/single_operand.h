@@ -22,21 +22,24 @@ ZX_ALWAYS_INLINE uint16_t push_cycles_ind(bool m16) { return m16 ? 13 : 8; }
 ZX_ALWAYS_INLINE uint16_t pop_cycles_ind(bool m16) { return m16 ? 12 : 11; }
 
 // Shifts, rotates and NEG clear C, Z, S, V first (D, H, BF, I stay) and set them anew.
-ZX_ALWAYS_INLINE void set_czsv(bool c, uint8_t r, bool v) {
-    reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & 0x0Fu) | flag_if(c, FLAG_C) |
-                                         flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S) |
-                                         flag_if(v, FLAG_V));
+template <class R>
+ZX_ALWAYS_INLINE void set_czsv(R& cpu, bool c, uint8_t r, bool v) {
+    uint8_t& ps1 = cpu.flags();
+    ps1 = static_cast<uint8_t>((ps1 & 0x0Fu) | flag_if(c, FLAG_C) | flag_if(r == 0, FLAG_Z) |
+                               flag_if(r & 0x80u, FLAG_S) | flag_if(v, FLAG_V));
 }
 
 // COM keeps C, D, H, BF and I; its flags are set after the store, on top of it.
-ZX_ALWAYS_INLINE void com_flags(uint8_t r) {
-    reg_file[PS1] = static_cast<uint8_t>((reg_file[PS1] & 0x8Fu) | flag_if(r == 0, FLAG_Z) |
-                                         flag_if(r & 0x80u, FLAG_S));
+template <class R>
+ZX_ALWAYS_INLINE void com_flags(R& cpu, uint8_t r) {
+    uint8_t& ps1 = cpu.flags();
+    ps1 = static_cast<uint8_t>((ps1 & 0x8Fu) | flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S));
 }
 
 // Decimal adjust after a BCD addition (D clear) or subtraction (D set). Sets C, Z, S.
-ZX_ALWAYS_INLINE uint8_t decimal_adjust(uint8_t x) {
-    const uint8_t ps1 = reg_file[PS1];
+template <class R>
+ZX_ALWAYS_INLINE uint8_t decimal_adjust(R& cpu, uint8_t x) {
+    const uint8_t ps1 = cpu.flags();
     const bool c = ps1 & FLAG_C, h = ps1 & FLAG_H;
     const unsigned lo = x & 0x0Fu, hi = x & 0xF0u;
     unsigned add;
@@ -60,51 +63,52 @@ ZX_ALWAYS_INLINE uint8_t decimal_adjust(uint8_t x) {
         add = c ? (h ? 0x9A : 0xA0) : (h ? 0xFA : 0x00);
     }
     const uint8_t r = static_cast<uint8_t>(x + add);
-    reg_file[PS1] = static_cast<uint8_t>((ps1 & ~(FLAG_C | FLAG_Z | FLAG_S)) | flag_if(carry, FLAG_C) |
-                                         flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S));
+    cpu.flags() = static_cast<uint8_t>((ps1 & ~(FLAG_C | FLAG_Z | FLAG_S)) | flag_if(carry, FLAG_C) |
+                                       flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S));
     return r;
 }
 
 // The result of operation op (CLR to SWAP, COM excepted) on x, with its flags set.
-ZX_ALWAYS_INLINE uint8_t compute(unsigned op, uint8_t x) {
-    const unsigned c_in = carry_bit();
+template <class R>
+ZX_ALWAYS_INLINE uint8_t compute(R& cpu, unsigned op, uint8_t x) {
+    const unsigned c_in = carry_bit(cpu);
     uint8_t r;
     switch (op) {
         case NEG:
             r = static_cast<uint8_t>(0u - x);
-            set_czsv(r == 0, r, x == 0x80);
+            set_czsv(cpu, r == 0, r, x == 0x80);
             return r;
         case RR:
             r = static_cast<uint8_t>((x >> 1) | (x << 7));
-            set_czsv(x & 1u, r, ((x ^ r) & 0x80u) && !(r & 0x80u));
+            set_czsv(cpu, x & 1u, r, ((x ^ r) & 0x80u) && !(r & 0x80u));
             return r;
         case RL:
             r = static_cast<uint8_t>((x << 1) | (x >> 7));
-            set_czsv(x & 0x80u, r, (x ^ r) & 0x80u);
+            set_czsv(cpu, x & 0x80u, r, (x ^ r) & 0x80u);
             return r;
         case RRC:
             r = static_cast<uint8_t>((x >> 1) | (c_in << 7));
-            set_czsv(x & 1u, r, ((x ^ r) & 0x80u) && !(r & 0x80u));
+            set_czsv(cpu, x & 1u, r, ((x ^ r) & 0x80u) && !(r & 0x80u));
             return r;
         case RLC:
             r = static_cast<uint8_t>((x << 1) | c_in);
-            set_czsv(x & 0x80u, r, (x ^ r) & 0x80u);
+            set_czsv(cpu, x & 0x80u, r, (x ^ r) & 0x80u);
             return r;
         case SRL:
             r = static_cast<uint8_t>(x >> 1);
-            set_czsv(x & 1u, r, false);
+            set_czsv(cpu, x & 1u, r, false);
             return r;
-        case INC: return inc8_flags(x);
-        case DEC: return dec8_flags(x);
+        case INC: return inc8_flags(cpu, x);
+        case DEC: return dec8_flags(cpu, x);
         case SRA:
             r = static_cast<uint8_t>((x & 0x80u) | (x >> 1));
-            set_czsv(x & 1u, r, false);
+            set_czsv(cpu, x & 1u, r, false);
             return r;
         case SLL:
             r = static_cast<uint8_t>(x << 1);
-            set_czsv(x & 0x80u, r, false);
+            set_czsv(cpu, x & 0x80u, r, false);
             return r;
-        case DA: return decimal_adjust(x);
+        case DA: return decimal_adjust(cpu, x);
         case SWAP: return static_cast<uint8_t>((x << 4) | (x >> 4));
         default: return 0;  // CLR
     }
@@ -130,10 +134,10 @@ ZX_ALWAYS_INLINE void r_form_build(R& cpu) {
     } else if constexpr (OP == COM) {
         const uint8_t r = static_cast<uint8_t>(~reg_space_read<Hooks>(cpu, a));
         reg_space_write<Hooks>(cpu, a, r);
-        com_flags(r);
+        com_flags(cpu, r);
     } else {
         // Flags first, then the store: a result stored into PS1 replaces them.
-        reg_space_write<Hooks>(cpu, a, compute(OP, reg_space_read<Hooks>(cpu, a)));
+        reg_space_write<Hooks>(cpu, a, compute(cpu, OP, reg_space_read<Hooks>(cpu, a)));
     }
     cpu.add_cycles(R_FORM_CYCLES[OP]);
 }
@@ -169,11 +173,11 @@ ZX_ALWAYS_INLINE void ind_form(R& cpu, unsigned group) {
         case COM: {
             const uint8_t v = static_cast<uint8_t>(~short_space_read(p));
             short_space_write(read_working(cpu, r), v);
-            com_flags(v);
+            com_flags(cpu, v);
             break;
         }
         default: {
-            const uint8_t v = compute(op, short_space_read(p));
+            const uint8_t v = compute(cpu, op, short_space_read(p));
             short_space_write(read_working(cpu, r), v);
             break;
         }

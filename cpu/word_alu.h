@@ -18,7 +18,7 @@ constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
 template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void word_RR_RR_build(R& cpu) {
     const uint16_t b = reg_word_read<Hooks>(cpu, cpu.fetch_byte());
-    reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), alu_stores(OP), [b](uint16_t a) { return alu16(OP, a, b); });
+    reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), alu_stores(OP), [&cpu, b](uint16_t a) ZX_LAMBDA_INLINE { return alu16(cpu, OP, a, b); });
     cpu.add_cycles(word_op_cycles(OP, false));
 }
 
@@ -27,7 +27,7 @@ template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void word_RR_imm_build(R& cpu) {
     const uint8_t dst = cpu.fetch_byte();
     const uint16_t n = cpu.fetch_word();
-    reg_word_modify<Hooks>(cpu, dst, alu_stores(OP), [n](uint16_t a) { return alu16(OP, a, n); });
+    reg_word_modify<Hooks>(cpu, dst, alu_stores(OP), [&cpu, n](uint16_t a) ZX_LAMBDA_INLINE { return alu16(cpu, OP, a, n); });
     cpu.add_cycles(word_op_cycles(OP, true));
 }
 
@@ -35,14 +35,16 @@ ZX_ALWAYS_INLINE void word_RR_imm_build(R& cpu) {
 template <bool Increment, bool Hooks, class R>
 ZX_ALWAYS_INLINE void step_word(R& cpu) {
     reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), true,
-                           [](uint16_t w) { return Increment ? inc16_flags(w) : dec16_flags(w); });
+                           [&cpu](uint16_t w) ZX_LAMBDA_INLINE { return Increment ? inc16_flags(cpu, w) : dec16_flags(cpu, w); });
     cpu.add_cycles(8);
 }
 
 // Z and V cleared, Z then set from the value (C, S, D, H, BF, I kept): MULT and DIV.
-ZX_ALWAYS_INLINE void clear_zv() { reg_file[PS1] &= static_cast<uint8_t>(~(FLAG_Z | FLAG_V)); }
-ZX_ALWAYS_INLINE void set_z_if(bool zero) {
-    if (zero) reg_file[PS1] |= FLAG_Z;
+template <class R>
+ZX_ALWAYS_INLINE void clear_zv(R& cpu) { cpu.flags() &= static_cast<uint8_t>(~(FLAG_Z | FLAG_V)); }
+template <class R>
+ZX_ALWAYS_INLINE void set_z_if(R& cpu, bool zero) {
+    if (zero) cpu.flags() |= FLAG_Z;
 }
 
 // MULT RR(byte 2), multiplier: the multiplicand is the low byte of RR; the high byte is
@@ -52,8 +54,8 @@ ZX_ALWAYS_INLINE void multiply(R& cpu, uint8_t multiplier) {
     const uint8_t rr = cpu.fetch_byte();
     const uint16_t p = static_cast<uint16_t>((reg_word_read(cpu, rr) & 0xFFu) * multiplier);
     reg_word_write(cpu, rr, p);
-    clear_zv();
-    set_z_if(p == 0);
+    clear_zv(cpu);
+    set_z_if(cpu, p == 0);
     cpu.add_cycles(24);
 }
 
@@ -63,16 +65,16 @@ ZX_ALWAYS_INLINE void multiply(R& cpu, uint8_t multiplier) {
 // (remainder_pair >= 0), and Z is set last.
 template <class R>
 ZX_ALWAYS_INLINE void divide(R& cpu, uint8_t dst, uint16_t n, uint8_t d, int remainder_pair) {
-    clear_zv();
+    clear_zv(cpu);
     if (d == 0) {
-        reg_file[PS1] |= FLAG_V;
+        cpu.flags() |= FLAG_V;
         return;
     }
     const uint16_t q = static_cast<uint16_t>(n / d);
     reg_word_write(cpu, dst, q);
     if (remainder_pair >= 0)
         reg_word_write(cpu, static_cast<uint8_t>(remainder_pair), static_cast<uint16_t>(((n % d) << 8) | d));
-    set_z_if(q == 0);
+    set_z_if(cpu, q == 0);
 }
 
 ZX_OP(op_18) { step_word<true, Hooks>(cpu); }

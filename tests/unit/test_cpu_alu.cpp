@@ -69,13 +69,14 @@ const RuleCase rule_cases[] = {
 TEST_F(ByteAluTest, FlagRules) {
     for (const RuleCase& t : rule_cases) {
         reg_file[PS1] = t.ps1_in;
+        MachineRegs machine;
         uint8_t r;
         if (t.rule == INC)
-            r = inc8_flags(t.a);
+            r = inc8_flags(machine, t.a);
         else if (t.rule == DEC)
-            r = dec8_flags(t.a);
+            r = dec8_flags(machine, t.a);
         else
-            r = alu8(t.rule, t.a, t.b);
+            r = alu8(machine, t.rule, t.a, t.b);
         EXPECT_EQ(r, t.result) << t.what;
         EXPECT_EQ(reg_file[PS1], t.ps1_out) << t.what;
     }

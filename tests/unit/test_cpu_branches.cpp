@@ -44,7 +44,8 @@ TEST_F(BranchesTest, EveryConditionInEveryFlagState) {
             const bool taken = expected_condition(cc, c, z, s, v);
 
             reg_file[PS1] = ps1;
-            EXPECT_EQ(branch_condition(cc), taken) << "cc " << cc << " state " << state;
+            MachineRegs machine;
+            EXPECT_EQ(branch_condition(machine, cc), taken) << "cc " << cc << " state " << state;
 
             // BR cc, +10h
             EXPECT_EQ(run_one(0x0200, {static_cast<uint8_t>(0xD0 + cc), 0x10}), taken ? 8u : 4u)

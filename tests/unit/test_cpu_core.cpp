@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/interrupts.h"
@@ -688,45 +689,83 @@ TEST_F(CpuCore, PlainRunBranchesOutOfThePageOfTheBranch) {
     }
 }
 
+// A small program at 0300h that ends in HALT, with the bytes it needs elsewhere, run by
+// plain runs and by single steps from the same start: both must reach the same machine,
+// and the byte at check_at of internal RAM must hold value.
+struct SmallProgram {
+    const char* what;
+    uint8_t ps0, ps1;
+    std::vector<uint8_t> code;
+    std::vector<std::pair<uint16_t, uint8_t>> bytes;  // logical address, value
+    uint16_t check_at;
+    uint8_t value;
+};
+
+void expect_plain_runs_like_steps(const SmallProgram& c) {
+    AfterOneStep by_runs, by_steps;
+    for (bool plain : {true, false}) {
+        machine_fixture_reset();
+        install_nmi_vector();
+        reg_file[PS0] = c.ps0;
+        reg_file[PS1] = c.ps1;
+        reg_file[SPL] = 0xFD;
+        set_pair(10, 0x0003);
+        for (const auto& b : c.bytes) poke(b.first, b.second);
+        for (size_t i = 0; i < c.code.size(); ++i) poke(static_cast<uint16_t>(0x0300 + i), c.code[i]);
+        pc = 0x0300;
+        cycle_counter = 0;
+        for (int n = 0; n < 10 && !halt_state; ++n) {
+            if (plain) run_plain_to(200);
+            else cpu_step();
+        }
+        EXPECT_EQ(halt_state, 1) << c.what;
+        EXPECT_EQ(INTERNAL_RAM[c.check_at], c.value) << c.what;
+        (plain ? by_runs : by_steps) = machine_now();
+    }
+    EXPECT_TRUE(by_runs == by_steps) << c.what;
+}
+
 // The working-register window moves under running code: by MOV PS0, #n, by a register
 // write, and in the middle of DIV, whose quotient lands in PS0:PS1 before its remainder
-// goes into a pair of the new window. The base F8h wraps R8-R15 to 00h-07h. Plain runs
-// and single steps reach the same machine, and the last store lands where it should.
+// goes into a pair of the new window. The base F8h wraps R8-R15 to 00h-07h.
 TEST_F(CpuCore, PlainRunFollowsTheWorkingRegisterWindow) {
-    struct Case {
-        const char* what;
-        uint8_t ps0;
-        std::vector<uint8_t> code;  // at 0300h, ending in HALT
-        uint16_t check_at;          // internal RAM byte of the last store
-        uint8_t value;
-    };
-    const Case cases[] = {
-        {"MOV PS0, #F8h; MOV R8, #5Ah", 0x40, {0x2E, 0xF8, 0x58, 0x5A, 0x08, 0xF1}, 0x00, 0x5A},
-        {"MOV PS0, #40h; MOV R8, #5Ah", 0xF8, {0x2E, 0x40, 0x58, 0x5A, 0x08, 0xF1}, 0x48, 0x5A},
-        {"MOV 1Eh, #F8h; MOV R9, #5Ah", 0x40, {0x58, 0xF8, 0x1E, 0x58, 0x5A, 0x09, 0xF1}, 0x01, 0x5A},
+    const SmallProgram cases[] = {
+        {"MOV PS0, #F8h; MOV R8, #5Ah", 0x40, 0x60, {0x2E, 0xF8, 0x58, 0x5A, 0x08, 0xF1}, {}, 0x00, 0x5A},
+        {"MOV PS0, #40h; MOV R8, #5Ah", 0xF8, 0x60, {0x2E, 0x40, 0x58, 0x5A, 0x08, 0xF1}, {}, 0x48, 0x5A},
+        {"MOV 1Eh, #F8h; MOV R9, #5Ah", 0x40, 0x60, {0x58, 0xF8, 0x1E, 0x58, 0x5A, 0x09, 0xF1}, {}, 0x01, 0x5A},
         // PS0:PS1 = F860h / 3 = 52CAh, then R10:R11 = remainder 02h, divisor 03h at 5Ah.
-        {"DIV RR(1Eh), RR(0Ah)", 0xF8, {0x5C, 0x0A, 0x1E, 0xF1}, 0x5B, 0x03},
+        {"DIV RR(1Eh), RR(0Ah)", 0xF8, 0x60, {0x5C, 0x0A, 0x1E, 0xF1}, {}, 0x5B, 0x03},
     };
-    for (const Case& c : cases) {
-        AfterOneStep by_runs, by_steps;
-        for (bool plain : {true, false}) {
-            machine_fixture_reset();
-            reg_file[PS0] = c.ps0;
-            reg_file[PS1] = 0x60;
-            set_pair(10, 0x0003);
-            for (size_t i = 0; i < c.code.size(); ++i) poke(static_cast<uint16_t>(0x0300 + i), c.code[i]);
-            pc = 0x0300;
-            cycle_counter = 0;
-            for (int n = 0; n < 10 && !halt_state; ++n) {
-                if (plain) run_plain_to(200);
-                else cpu_step();
-            }
-            EXPECT_EQ(halt_state, 1) << c.what;
-            EXPECT_EQ(INTERNAL_RAM[c.check_at], c.value) << c.what;
-            (plain ? by_runs : by_steps) = machine_now();
-        }
-        EXPECT_TRUE(by_runs == by_steps) << c.what;
-    }
+    for (const SmallProgram& c : cases) expect_plain_runs_like_steps(c);
+}
+
+// The plain run keeps PS1 in a host register: every reader sees the flags of the
+// instructions before it, and every writer of PS1 is seen by the instructions after it.
+TEST_F(CpuCore, PlainRunKeepsPs1ForEveryReader) {
+    using namespace cpu_flags;
+    const SmallProgram cases[] = {
+        // CMP R1, #80h with R1 = 00h: C, S and V; then MOV r0, R(1Fh) reads PS1.
+        {"a register read of PS1", 0x40, 0x60, {0x50, 0x80, 0x01, 0xB0, 0x1F, 0xF1}, {}, 0x40, C | S | V},
+        // MOV R(1Fh), #40h (Z); BR Z skips MOV r1, #11h.
+        {"a register write of PS1, then a branch", 0x40, 0x00,
+         {0x58, 0x40, 0x1F, 0xD6, 0x02, 0xC1, 0x11, 0xF1}, {}, 0x41, 0x00},
+        // INC R(1Fh): its flags, then the result (40h, Z) replaces them; BR Z skips.
+        {"INC of PS1, then a branch", 0x40, 0x3F, {0x08, 0x1F, 0xD6, 0x02, 0xC1, 0x11, 0xF1}, {}, 0x41, 0x00},
+        // SETC; ADC r1, r0: 00h + 00h + C.
+        {"ADC after SETC", 0x40, 0x00, {0xFC, 0x13, 0x08, 0xF1}, {}, 0x41, 0x01},
+        // SETC, then an illegal opcode: below the return address, the frame holds PS1 with C.
+        {"the interrupt frame of an illegal opcode", 0x40, 0x60, {0xFC, 0x59},
+         {{NMI_HANDLER, 0xF1}}, 0xFA, 0x60 | C},
+        // IRET pops PS1 (Z) and returns to 0310h, where BR Z skips MOV r1, #11h.
+        {"IRET, then a branch", 0x40, 0x00, {0xF9},
+         {{0x00FD, Z}, {0x00FE, 0x03}, {0x00FF, 0x10}, {0x0310, 0xD6}, {0x0311, 0x02}, {0x0312, 0xC1},
+          {0x0313, 0x11}, {0x0314, 0xF1}},
+         0x41, 0x00},
+        // BF set in PS1; BMOV R(41h), #0, BF copies it into bit 0 of R1 (41h, the window
+        // at 40h).
+        {"BMOV from BF", 0x40, BF, {0x4E, 0x40, 0x01, 0xF1}, {}, 0x41, 0x01},
+    };
+    for (const SmallProgram& c : cases) expect_plain_runs_like_steps(c);
 }
 
 // Code in an MMU window that switches the window's bank goes on in the new bank.

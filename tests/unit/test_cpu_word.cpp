@@ -61,13 +61,14 @@ const WordRuleCase rule_cases[] = {
 TEST_F(WordAluTest, FlagRules) {
     for (const WordRuleCase& t : rule_cases) {
         reg_file[PS1] = t.ps1_in;
+        MachineRegs machine;
         uint16_t r;
         if (t.rule == INCW)
-            r = inc16_flags(t.a);
+            r = inc16_flags(machine, t.a);
         else if (t.rule == DECW)
-            r = dec16_flags(t.a);
+            r = dec16_flags(machine, t.a);
         else
-            r = alu16(t.rule, t.a, t.b);
+            r = alu16(machine, t.rule, t.a, t.b);
         EXPECT_EQ(r, t.result) << t.what;
         EXPECT_EQ(reg_file[PS1], t.ps1_out) << t.what;
     }
