@@ -11,8 +11,10 @@
 // a plain condition on compilers without the builtin.
 #if defined(__GNUC__)
 #define ZX_UNLIKELY(c) __builtin_expect(!!(c), 0)
+#define ZX_LIKELY(c) __builtin_expect(!!(c), 1)
 #else
 #define ZX_UNLIKELY(c) (c)
+#define ZX_LIKELY(c) (c)
 #endif
 // Keeps a function out of its callers (the handler builds with hooks, cpu/cpu.h), or
 // puts it into every caller (operand decoding that the inliner would judge too big).
@@ -130,14 +132,25 @@ ZX_ALWAYS_INLINE void cpu_write(uint16_t a, uint8_t v) {
     if (mbox_wrrom && page == DUMMY_MEM) debug_mbox(0, a);
 }
 
-// Big-endian words: high byte at a, low byte at a + 1 (16-bit wrap).
+// Big-endian words: high byte at a, low byte at a + 1 (16-bit wrap). Without hooks the
+// two bytes are one page lookup unless they straddle a page boundary.
 template <bool Hooks = true>
 ZX_ALWAYS_INLINE uint16_t cpu_read_word(uint16_t a) {
+    if (!Hooks && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
+        const uint8_t* const at = &page_byte(read_bases, a);
+        return static_cast<uint16_t>((at[0] << 8) | at[1]);
+    }
     const uint16_t hi = cpu_read<Hooks>(a);
     return static_cast<uint16_t>((hi << 8) | cpu_read<Hooks>(static_cast<uint16_t>(a + 1)));
 }
 template <bool Hooks = true>
 ZX_ALWAYS_INLINE void cpu_write_word(uint16_t a, uint16_t w) {
+    if (!Hooks && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
+        uint8_t* const at = &page_byte(write_bases, a);
+        at[0] = static_cast<uint8_t>(w >> 8);
+        at[1] = static_cast<uint8_t>(w);
+        return;
+    }
     cpu_write<Hooks>(a, static_cast<uint8_t>(w >> 8));
     cpu_write<Hooks>(static_cast<uint16_t>(a + 1), static_cast<uint8_t>(w));
 }

@@ -336,8 +336,7 @@ ZX_ALWAYS_INLINE void push_word(uint16_t w) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 2);
         set_stack_pointer16(at);
-        cpu_write<Hooks>(at, static_cast<uint8_t>(w >> 8));
-        cpu_write<Hooks>(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(w));
+        cpu_write_word<Hooks>(at, w);
     } else {
         const uint8_t at = static_cast<uint8_t>(reg_file[SPL] - 2);
         reg_file[SPL] = at;
@@ -348,17 +347,15 @@ ZX_ALWAYS_INLINE void push_word(uint16_t w) {
 
 template <bool Hooks>
 ZX_ALWAYS_INLINE uint16_t pop_word() {
-    uint16_t hi, lo;
     if (stack_mode16()) {
         const uint16_t sp = stack_pointer16();
-        hi = cpu_read<Hooks>(sp);
-        lo = cpu_read<Hooks>(static_cast<uint16_t>(sp + 1));
+        const uint16_t w = cpu_read_word<Hooks>(sp);
         set_stack_pointer16(static_cast<uint16_t>(sp + 2));
-    } else {
-        const uint8_t sp = reg_file[SPL];
-        hi = short_space_read<Hooks>(sp);
-        lo = short_space_read<Hooks>(static_cast<uint8_t>(sp + 1));
-        reg_file[SPL] = static_cast<uint8_t>(sp + 2);
+        return w;
     }
+    const uint8_t sp = reg_file[SPL];
+    const uint16_t hi = short_space_read<Hooks>(sp);
+    const uint8_t lo = short_space_read<Hooks>(static_cast<uint8_t>(sp + 1));
+    reg_file[SPL] = static_cast<uint8_t>(sp + 2);
     return static_cast<uint16_t>((hi << 8) | lo);
 }

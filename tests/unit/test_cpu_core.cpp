@@ -768,6 +768,17 @@ TEST_F(CpuCore, PlainRunKeepsPs1ForEveryReader) {
     for (const SmallProgram& c : cases) expect_plain_runs_like_steps(c);
 }
 
+// A word in memory whose bytes straddle a page boundary: each byte through its own page
+// (internal RAM at 0FFFh, the ROM window at 1000h, where stores land in DUMMY_MEM).
+TEST_F(CpuCore, PlainRunMovesWordsAcrossPageBoundaries) {
+    const SmallProgram cases[] = {
+        {"MOVW rr8, 0FFFh", 0x40, 0x00, {0x3A, 0x88, 0x0F, 0xFF, 0xF1}, {{0x0FFF, 0x12}, {0x1000, 0x34}}, 0x49, 0x34},
+        {"MOVW 0FFFh, rr10", 0x40, 0x00, {0x3B, 0x98, 0x0F, 0xFF, 0xF1}, {}, 0xFFF, 0x00},
+    };
+    for (const SmallProgram& c : cases) expect_plain_runs_like_steps(c);
+    EXPECT_EQ(DUMMY_MEM[0x000], 0x03) << "the low byte of rr10 went through the ROM window";
+}
+
 // Code in an MMU window that switches the window's bank goes on in the new bank.
 TEST_F(CpuCore, PlainRunFollowsABankSwitchUnderItsCode) {
     EXTERNAL_ROM[0x2100] = 0x58;  // 2100h in bank 1: MOV 25h (MMU1), #1
