@@ -18,6 +18,7 @@
 #include "debugger/debug_windows_win32.h"
 #include "debugger/disasm_view.h"
 #include "debugger/format.h"
+#include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "ui/file_dialog_win32.h"
 #include "ui/main_window_win32.h"
