@@ -59,25 +59,36 @@ namespace {
 // refresh, the byte being modified), so their lists draw the selected row as a focused
 // list does: the highlight colours, given for the row (each cell of it with full-row
 // selection, else the first) and the selected state taken out of the drawing, which
-// would put the list view's own colours back.
+// would put the list view's own colours back. Lists with no selected row, and the rows
+// that are not selected, are left to the list view: the debug windows are redrawn at
+// every stop.
 LRESULT custom_draw(NMLVCUSTOMDRAW* draw) {
-    const DWORD stage = draw->nmcd.dwDrawStage;
-    if (stage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-    if (stage != CDDS_ITEMPREPAINT && stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) return CDRF_DODEFAULT;
     HWND list = draw->nmcd.hdr.hwndFrom;
-    const WPARAM row = draw->nmcd.dwItemSpec;
-    const bool selected = SendMessageA(list, LVM_GETITEMSTATE, row, LVIS_SELECTED) & LVIS_SELECTED;
-    const bool whole_row = SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT;
-    draw->nmcd.uItemState &= ~CDIS_SELECTED;
-    if (selected && (draw->iSubItem == 0 || whole_row)) {
-        draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
-        draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
-    } else {
-        // A cell's colours start from the previous cell's: the list's own for the others.
-        draw->clrText = static_cast<COLORREF>(SendMessageA(list, LVM_GETTEXTCOLOR, 0, 0));
-        draw->clrTextBk = static_cast<COLORREF>(SendMessageA(list, LVM_GETTEXTBKCOLOR, 0, 0));
+    switch (draw->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return selected_row(list) >= 0 ? CDRF_NOTIFYITEMDRAW : CDRF_DODEFAULT;
+        case CDDS_ITEMPREPAINT:
+            if (!(SendMessageA(list, LVM_GETITEMSTATE, draw->nmcd.dwItemSpec, LVIS_SELECTED) & LVIS_SELECTED))
+                return CDRF_DODEFAULT;
+            draw->nmcd.uItemState &= ~CDIS_SELECTED;
+            draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+            draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+            return CDRF_NOTIFYSUBITEMDRAW;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+            // Only the selected row's cells come here. Each starts from the colours of the
+            // cell before it.
+            draw->nmcd.uItemState &= ~CDIS_SELECTED;
+            const bool whole_row = SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_FULLROWSELECT;
+            if (draw->iSubItem == 0 || whole_row) {
+                draw->clrText = GetSysColor(COLOR_HIGHLIGHTTEXT);
+                draw->clrTextBk = GetSysColor(COLOR_HIGHLIGHT);
+            } else {
+                draw->clrText = static_cast<COLORREF>(SendMessageA(list, LVM_GETTEXTCOLOR, 0, 0));
+                draw->clrTextBk = static_cast<COLORREF>(SendMessageA(list, LVM_GETTEXTBKCOLOR, 0, 0));
+            }
+            return CDRF_DODEFAULT;
+        }
+        default: return CDRF_DODEFAULT;
     }
-    return CDRF_NOTIFYSUBITEMDRAW;
 }
 
 }  // namespace
