@@ -18,7 +18,6 @@
 #include "debugger/disasm_view.h"
 #include "debugger/symbols.h"
 #include "headless/host_headless.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -53,6 +53,8 @@ INT_PTR CALLBACK breakpoint_window_proc(HWND window, UINT message, WPARAM wparam
                 return TRUE;
             }
             return FALSE;
+        case WM_NOTIFY:
+            return reinterpret_cast<NMHDR*>(lparam)->idFrom == IDC_BP_LIST && draw_selection_always(window, lparam);
         case WM_CONTEXTMENU:
             if (reinterpret_cast<HWND>(wparam) == GetDlgItem(window, IDC_BP_LIST) &&
                 selected_row(GetDlgItem(window, IDC_BP_LIST)) >= 0)

@@ -6,8 +6,8 @@
 #include "core/host.h"
 #include "cpu/cpu.h"
 #include "debugger/disasm.h"
+#include "debugger/disasm_view.h"
 #include "debugger/format.h"
-#include "ui/settings.h"
 
 Breakpoint breakpoints[MAX_BREAKPOINTS];
 uint16_t breakpoint_count;

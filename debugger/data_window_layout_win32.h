@@ -1,4 +1,4 @@
-// Layout and list helpers shared by the register, memory, watch and breakpoint windows.
+// Layout and list helpers shared by the debug windows.
 #pragma once
 #include <windows.h>
 
@@ -22,3 +22,7 @@ void set_edit_text(HWND window, int id, const char* text);
 void refill_list_box(HWND list, unsigned count, void (*line)(unsigned i, char* out, std::size_t size), bool delete_next);
 // A list view's selected row, or -1.
 int selected_row(HWND list_view);
+// For a debug window's WM_NOTIFY from one of its list views: answers NM_CUSTOMDRAW so
+// that the selected row is drawn in the highlight colours whether or not the list has
+// the focus, and returns true; returns false for any other note.
+bool draw_selection_always(HWND window, LPARAM lparam);

@@ -3,6 +3,7 @@
 #include "debugger/debug_windows_win32.h"
 
 #include "debugger/disasm.h"
+#include "debugger/disasm_view.h"
 #include "ui/main_window_win32.h"
 #include "ui/resource.h"
 

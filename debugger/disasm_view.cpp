@@ -14,7 +14,9 @@
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "sound/sound.h"
-#include "ui/settings.h"
+
+uint16_t view_address = RESET_PC;
+bool view_pc = true;
 
 namespace {
 

@@ -8,6 +8,12 @@
 #include "debugger/disasm.h"
 #include "debugger/listing.h"
 
+// ---- The window's settings (kept in zentrix.ini) ----
+// The address of the centre row.
+extern uint16_t view_address;
+// The window follows pc whenever the machine stops ("ViewPC", on by default).
+extern bool view_pc;
+
 // ---- Rows ----
 // Icons of the image list, in its order.
 enum RowImage { ROW_PLAIN = 0, ROW_PC = 1, ROW_BREAKPOINT = 2, ROW_PC_BREAKPOINT = 3 };

@@ -15,9 +15,11 @@
 #include "core/startup.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/data_window_layout_win32.h"
 #include "debugger/debug_windows_win32.h"
 #include "debugger/disasm_view.h"
 #include "debugger/format.h"
+#include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "ui/file_dialog_win32.h"
 #include "ui/main_window_win32.h"
@@ -531,6 +533,7 @@ INT_PTR CALLBACK disasm_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lp
         case WM_NOTIFY: {
             const NMHDR* note = reinterpret_cast<const NMHDR*>(lparam);
             if (note->idFrom != IDC_DISASM_LIST) return TRUE;
+            if (draw_selection_always(dialog, lparam)) return TRUE;
             if (note->code == NM_RCLICK) context_menu();
             if (note->code == LVN_GETDISPINFOA) give_cell(reinterpret_cast<NMLVDISPINFOA*>(lparam)->item, copy_narrow);
             if (note->code == LVN_GETDISPINFOW) give_cell(reinterpret_cast<NMLVDISPINFOW*>(lparam)->item, copy_wide);

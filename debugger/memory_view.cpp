@@ -7,8 +7,8 @@
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
 #include "debugger/symbols.h"
-#include "ui/settings.h"
 
+uint8_t mem_type = MEM_VIEW_LOGICAL;
 uint32_t mem_view_address;
 bool mem_has_selection;
 uint32_t mem_selected_address;

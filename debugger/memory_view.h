@@ -7,7 +7,9 @@
 
 #include "debugger/cond_bp.h"
 
-// The view is mem_type of ui/settings.h: 0 logical, 1 physical, 2 VRAM, 3 BRAM.
+// The view, mem_type ("MemType", kept in zentrix.ini, logical by default): 0 logical,
+// 1 physical, 2 VRAM, 3 BRAM.
+extern uint8_t mem_type;
 enum MemView : uint8_t { MEM_VIEW_LOGICAL = 0, MEM_VIEW_PHYSICAL = 1, MEM_VIEW_VRAM = 2, MEM_VIEW_BRAM = 3 };
 constexpr int MEM_COLUMNS = 11;         // address, symbol, eight bytes, characters
 constexpr int MEM_FIRST_BYTE_COLUMN = 2;

@@ -190,6 +190,7 @@ INT_PTR CALLBACK memory_window_proc(HWND window, UINT message, WPARAM wparam, LP
             const NMHDR* header = reinterpret_cast<const NMHDR*>(lparam);
             const int column = column_of(static_cast<int>(header->idFrom));
             if (column < 0) return FALSE;
+            if (draw_selection_always(window, lparam)) return TRUE;
             if (header->code == LVN_GETDISPINFOA) {
                 cell_for_list(reinterpret_cast<NMLVDISPINFOA*>(lparam), column);
                 return TRUE;

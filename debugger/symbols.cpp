@@ -6,7 +6,8 @@
 
 #include "core/host.h"
 #include "core/machine.h"
-#include "ui/settings.h"
+
+bool use_symbols = true;
 
 namespace {
 

@@ -24,6 +24,10 @@ inline uint32_t symbol_key(const SymbolRecord& r) {
 uint32_t symbol_bucket_width();
 uint32_t symbol_home_slot(uint32_t key);
 
+// Whether the debugger shows loaded symbols in place of addresses ("Symbols", kept in
+// zentrix.ini, on by default); while it is off find_symbol finds none.
+extern bool use_symbols;
+
 // Copies the name of the symbol whose key is key into name (at least SYMBOL_NAME_SIZE
 // bytes); false when symbols are off or there is none.
 bool find_symbol(uint32_t key, char* name);

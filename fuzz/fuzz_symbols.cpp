@@ -9,7 +9,6 @@
 #include "core/machine.h"
 #include "debugger/symbols.h"
 #include "fuzz_support.h"
-#include "ui/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_start_machine();

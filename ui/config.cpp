@@ -11,7 +11,10 @@
 
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
+#include "debugger/disasm_view.h"
 #include "debugger/format.h"
+#include "debugger/memory_view.h"
+#include "debugger/symbols.h"
 #include "sound/sound.h"
 #include "ui/settings.h"
 #include "video/screen.h"

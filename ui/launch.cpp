@@ -13,10 +13,10 @@
 #include "core/loaders.h"
 #include "core/machine.h"
 #include "cpu/cpu.h"
+#include "debugger/disasm_view.h"
 #include "debugger/script.h"
 #include "sound/sound.h"
 #include "ui/config.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -12,11 +12,3 @@ extern WindowPlace window_places[WINDOW_COUNT];
 
 // F12: 0 = off, 1 = single snapshot, 2 = movie.
 extern uint8_t pcx_grab_mode;
-// Memory window view: 0 logical, 1 physical, 2 VRAM, 3 BRAM.
-extern uint8_t mem_type;
-// The disassembly window follows pc when the machine stops ("ViewPC").
-extern bool view_pc;
-// Address at the top of the disassembly window.
-extern uint16_t view_address;
-// Loaded symbols are used in the disassembly ("Symbols").
-extern bool use_symbols;

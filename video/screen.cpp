@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__) && !defined(ZX_NO_SIMD)
+#include <emmintrin.h>
+#endif
 
 #include "core/host.h"
 #include "core/machine.h"
@@ -71,34 +74,96 @@ inline void store(uint8_t* p, uint32_t colour) {
 // Four columns at a time: a byte of each gives a 4 x 4 block, whose row k is one run of
 // four surface pixels. Every run of four shades (a byte's worth, column 0 in bits 7-6)
 // is ready-made in `runs`, so a row is one lookup and one copy of 4 x Size bytes. The
-// run offsets of the block's four rows are gathered with one lookup per source byte
-// (`spread`: the byte's four shades, each at its column's place in its row's 16-bit
-// field, already times the run size) and one add per column. The tables follow the
-// format's four shade colours, which are compared at every call (the 8-bit colours
-// change whenever the palette is realised); columns beyond a multiple of four go one at
-// a time.
+// tables follow the format's four shade colours, which are compared at every call (the
+// 8-bit colours change whenever the palette is realised).
 template <int Size>
 struct RunTables {
     static constexpr unsigned RUN = 4 * Size;
     uint8_t runs[256][RUN];
-    uint64_t spread[4][256];
     uint32_t colours[4];
     bool valid;
 
     void build(const uint32_t* c) {
         for (unsigned v = 0; v < 256; ++v)
             for (unsigned j = 0; j < 4; ++j) store<Size>(&runs[v][j * Size], c[(v >> (6 - 2 * j)) & 3]);
-        for (unsigned j = 0; j < 4; ++j)
-            for (unsigned b = 0; b < 256; ++b) {
-                uint64_t w = 0;
-                for (unsigned k = 0; k < 4; ++k)
-                    w |= uint64_t(((b >> (6 - 2 * k)) & 3u) << (6 - 2 * j)) * RUN << (16 * k);
-                spread[j][b] = w;
-            }
         std::memcpy(colours, c, sizeof colours);
         valid = true;
     }
 };
+
+// The run offsets of blocks `first` to 15 of 16 blocks of four columns: for the bytes
+// s[b] of the columns s, s + stride, s + 2 stride and s + 3 stride, offsets[k][b] is
+// the offset in `runs` of row k of block b. Row k of a block takes the two bits of row
+// k (bits 7-2k and 6-2k) of each of its four column bytes, column j's pair at bits 7-2j
+// and 6-2j of the run's index.
+using RunOffsets = uint16_t[4][16];
+
+#if defined(__SSE2__) && !defined(ZX_NO_SIMD)
+// Sixteen blocks side by side (SSE2, which every x86-64 host has): one shift and one
+// mask per column and row move the pairs of 16 bytes from one place to the other. The
+// shifts are of 16-bit lanes; the bits they move in from the neighbouring byte land
+// outside the mask.
+template <int K, int J>
+ZX_ALWAYS_INLINE __m128i placed_pair(__m128i column) {
+    constexpr int shift = 2 * K - 2 * J;
+    if constexpr (shift > 0) column = _mm_slli_epi16(column, shift);
+    if constexpr (shift < 0) column = _mm_srli_epi16(column, -shift);
+    return _mm_and_si128(column, _mm_set1_epi8(static_cast<char>(0xC0 >> (2 * J))));
+}
+
+template <unsigned Run, int K>
+ZX_ALWAYS_INLINE void row_run_offsets(const __m128i (&columns)[4], RunOffsets& offsets) {
+    const __m128i index =
+        _mm_or_si128(_mm_or_si128(placed_pair<K, 0>(columns[0]), placed_pair<K, 1>(columns[1])),
+                     _mm_or_si128(placed_pair<K, 2>(columns[2]), placed_pair<K, 3>(columns[3])));
+    const __m128i zero = _mm_setzero_si128(), run = _mm_set1_epi16(Run);
+    _mm_store_si128(reinterpret_cast<__m128i*>(offsets[K]), _mm_mullo_epi16(_mm_unpacklo_epi8(index, zero), run));
+    _mm_store_si128(reinterpret_cast<__m128i*>(offsets[K] + 8), _mm_mullo_epi16(_mm_unpackhi_epi8(index, zero), run));
+}
+
+// All 16 are computed; the bytes before s + first are read but their offsets are not
+// used (a column's last blocks are the end of a whole 16 that overlaps the 16 before).
+template <unsigned Run>
+ZX_ALWAYS_INLINE void run_offsets(const uint8_t* s, std::size_t stride, std::size_t /*first*/, RunOffsets& offsets) {
+    const __m128i columns[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * stride)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * stride))};
+    row_run_offsets<Run, 0>(columns, offsets);
+    row_run_offsets<Run, 1>(columns, offsets);
+    row_run_offsets<Run, 2>(columns, offsets);
+    row_run_offsets<Run, 3>(columns, offsets);
+}
+#else
+// Byte by byte, for hosts without SSE2 (and the sanitizer tree, ZX_NO_SIMD, so that the
+// tests hold this form too).
+template <unsigned Run>
+inline void run_offsets(const uint8_t* s, std::size_t stride, std::size_t first, RunOffsets& offsets) {
+    for (std::size_t b = first; b < 16; ++b)
+        for (unsigned k = 0; k < 4; ++k) {
+            unsigned index = 0;
+            for (unsigned j = 0; j < 4; ++j) index |= ((s[j * stride + b] >> (6 - 2 * k)) & 3u) << (6 - 2 * j);
+            offsets[k][b] = static_cast<uint16_t>(index * Run);
+        }
+}
+#endif
+
+// Blocks `first` to 15 of the 16 whose column bytes start at `group` (columns `stride`
+// apart), drawn from p down; returns where the next block goes.
+template <unsigned Run>
+ZX_ALWAYS_INLINE uint8_t* draw_blocks(const uint8_t* runs, const uint8_t* group, std::size_t stride, std::size_t first,
+                                      uint8_t* p, std::ptrdiff_t row) {
+    alignas(16) RunOffsets offsets;
+    run_offsets<Run>(group, stride, first, offsets);
+#pragma GCC unroll 4
+    for (std::size_t b = first; b < 16; ++b, p += 4 * row) {
+        std::memcpy(p, runs + offsets[0][b], Run);
+        std::memcpy(p + row, runs + offsets[1][b], Run);
+        std::memcpy(p + 2 * row, runs + offsets[2][b], Run);
+        std::memcpy(p + 3 * row, runs + offsets[3][b], Run);
+    }
+    return p;
+}
 
 template <int Size, uint8_t Format>
 void convert(const uint8_t* source, unsigned column_bytes, unsigned columns, uint8_t* pixels, int32_t pitch) {
@@ -109,27 +174,24 @@ void convert(const uint8_t* source, unsigned column_bytes, unsigned columns, uin
     const uint8_t* const runs = &t.runs[0][0];
     const std::size_t cb = column_bytes;
     const std::ptrdiff_t row = pitch;
-    // One block: the four bytes at s[i], s[i + cb], ... into the 4 x 4 pixels at p.
-    const auto block = [&](const uint8_t* s, std::size_t i, uint8_t* p) {
-        const uint64_t w = t.spread[0][s[i]] + t.spread[1][s[i + cb]] + t.spread[2][s[i + 2 * cb]] +
-                           t.spread[3][s[i + 3 * cb]];
-        const uint32_t low = static_cast<uint32_t>(w), high = static_cast<uint32_t>(w >> 32);
-        std::memcpy(p, runs + (low & 0xFFFF), RUN);
-        std::memcpy(p + row, runs + (low >> 16), RUN);
-        std::memcpy(p + 2 * row, runs + (high & 0xFFFF), RUN);
-        std::memcpy(p + 3 * row, runs + (high >> 16), RUN);
-    };
     unsigned x = 0;
     for (; x + 4 <= columns; x += 4) {
         const uint8_t* s = source + x * cb;
         uint8_t* p = pixels + x * Size;
-        std::size_t i = 0;
-        for (; i + 2 <= cb; i += 2, p += 8 * row) {  // two blocks a pass: half the loop's cost
-            block(s, i, p);
-            block(s, i + 1, p + 4 * row);
+        // Sixteen blocks a pass down the four columns; the last pass takes the column's
+        // last 16 bytes and draws the blocks that the passes before it left. Columns
+        // shorter than that are copied to the end of 16 bytes of their own.
+        if (cb < 16) {
+            uint8_t short_columns[4][16] = {};
+            for (unsigned j = 0; j < 4; ++j) std::memcpy(&short_columns[j][16 - cb], s + j * cb, cb);
+            draw_blocks<RUN>(runs, short_columns[0], 16, 16 - cb, p, row);
+            continue;
         }
-        if (i < cb) block(s, i, p);
+        std::size_t i = 0;
+        for (; i + 16 <= cb; i += 16) p = draw_blocks<RUN>(runs, s + i, cb, 0, p, row);
+        if (i < cb) draw_blocks<RUN>(runs, s + cb - 16, cb, 16 - (cb - i), p, row);
     }
+    // The columns beyond a multiple of four, one at a time.
     for (; x < columns; ++x) {
         const uint8_t* s = source + x * cb;
         uint8_t* p = pixels + x * Size;

@@ -19,7 +19,6 @@
 #include "debugger/symbols.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
-#include "ui/settings.h"
 
 namespace {
 

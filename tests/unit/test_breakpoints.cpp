@@ -12,9 +12,9 @@
 #include "core/registers.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/disasm_view.h"
 #include "debugger/format.h"
 #include "machine_fixture.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -14,9 +14,12 @@
 
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
+#include "debugger/disasm_view.h"
 #include "debugger/format.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
+#include "debugger/memory_view.h"
+#include "debugger/symbols.h"
 #include "sound/sound.h"
 #include "ui/config.h"
 #include "ui/settings.h"

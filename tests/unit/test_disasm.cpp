@@ -14,7 +14,6 @@
 #include "debugger/format.h"
 #include "debugger/symbols.h"
 #include "machine_fixture.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "debugger/trace.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
-#include "ui/settings.h"
 
 namespace {
 

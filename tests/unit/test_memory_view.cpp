@@ -13,7 +13,6 @@
 #include "debugger/memory_view.h"
 #include "debugger/symbols.h"
 #include "machine_fixture.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -200,16 +200,25 @@ TEST_F(ScreenTest, ConvertersTakeAnyColumnLengthAndCount) {
 }
 
 TEST_F(ScreenTest, ConvertersTakeBlocksOfFourColumnsAndTheColumnsLeftOver) {
-    // 9 columns of 3 bytes (12 rows): two blocks of four columns, an odd byte count in each
-    // column, and one column left over, in every format.
+    // 9 columns (two blocks of four columns and one left over) of every length around the
+    // 16 bytes that the converters take at a time: shorter, exactly, one more, and a
+    // length whose last 16 bytes overlap the 16 before them, in every format.
+    static std::vector<uint8_t> src;
+    static unsigned column_bytes;
+    const auto shade = [](unsigned x, unsigned y) -> unsigned {
+        return (src[x * column_bytes + y / 4] >> (6 - 2 * (y % 4))) & 3;
+    };
     std::mt19937 rng(11);
-    static uint8_t src[9 * 3];
-    for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
-    const auto shade = [](unsigned x, unsigned y) -> unsigned { return (src[x * 3 + y / 4] >> (6 - 2 * (y % 4))) & 3; };
-    for (uint8_t format = PIXEL_FORMAT_8; format < PIXEL_FORMAT_COUNT; ++format) {
-        Surface s(pixel_size(format));
-        converter_table[format](src, 3, 9, s.bytes.data(), s.pitch);
-        expect_picture(s, format, 9, 12, shade);
+    for (unsigned length : {1u, 3u, 15u, 16u, 17u, 32u, 45u}) {
+        column_bytes = length;
+        src.resize(9 * length);
+        for (uint8_t& b : src) b = static_cast<uint8_t>(rng());
+        for (uint8_t format = PIXEL_FORMAT_8; format < PIXEL_FORMAT_COUNT; ++format) {
+            SCOPED_TRACE(testing::Message() << length << " bytes a column, format " << int(format));
+            Surface s(pixel_size(format));
+            converter_table[format](src.data(), length, 9, s.bytes.data(), s.pitch);
+            expect_picture(s, format, 9, static_cast<int>(4 * length), shade);
+        }
     }
 }
 

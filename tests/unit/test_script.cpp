@@ -20,7 +20,6 @@
 #include "debugger/script.h"
 #include "debugger/symbols.h"
 #include "machine_fixture.h"
-#include "ui/settings.h"
 
 namespace {
 

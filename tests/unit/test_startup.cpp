@@ -11,8 +11,8 @@
 #include "core/serial.h"
 #include "core/startup.h"
 #include "cpu/cpu.h"
+#include "debugger/disasm_view.h"
 #include "machine_fixture.h"
-#include "ui/settings.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,6 @@
 #include "core/machine.h"
 #include "debugger/symbols.h"
 #include "machine_fixture.h"
-#include "ui/settings.h"
 
 namespace {
 

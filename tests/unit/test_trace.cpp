@@ -17,7 +17,6 @@
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "machine_fixture.h"
-#include "ui/settings.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "ui/main_window_win32.h"
 #include "ui/resource.h"
 #include "ui/settings.h"
+#include "tests/win/list_pixels.h"
 
 namespace {
 
@@ -749,6 +750,40 @@ TEST_F(DataWindowsTest, AddBpFromEachMemoryView) {
     cpu_read(0x2000);
     EXPECT_TRUE(break_flag) << "a read of logical 2000h reaches physical 6000h";
     break_flag = false;
+}
+
+// The rows that the windows keep selected over a refresh (the clicked breakpoint, the
+// clicked byte) are drawn highlighted while the keyboard is elsewhere, as it is once the
+// console's main window has it back.
+TEST_F(DataWindowsTest, SelectedRowsStayHighlightedWithoutTheFocus) {
+    add_breakpoint(0x1000, BP_EXEC_PHYSICAL, BP_ANY_VALUE, false);
+    add_breakpoint(0x2000, BP_WRITE_MEM, BP_ANY_VALUE, false);
+    add_breakpoint(0x3000, BP_WRITE_MEM, BP_ANY_VALUE, false);
+    refresh();
+    struct Case {
+        HWND window;
+        int list, row;
+        int other_list;  // a list of the window in which nothing is selected
+    };
+    const Case cases[] = {
+        {bp(), IDC_BP_LIST, 1, 0},
+        {mem(), IDC_MEM_BYTE3_LIST, 2, IDC_MEM_ADDRESS_LIST},
+        {mem(), IDC_MEM_ADDRESS_LIST, 0, IDC_MEM_CHAR_LIST},
+    };
+    for (const Case& c : cases) {
+        click_row(c.window, c.list, c.row);
+        refresh();
+        HWND list = GetDlgItem(c.window, c.list);
+        SetFocus(nullptr);  // a dialog's first control takes the focus when it opens
+        ASSERT_NE(GetFocus(), list);
+        EXPECT_GE(highlighted_share(list, c.row), 50) << "list " << c.list << " row " << c.row;
+        EXPECT_EQ(highlighted_share(list, c.row + 1), 0) << "list " << c.list << " row " << c.row + 1;
+        if (c.other_list) {
+            EXPECT_EQ(highlighted_share(GetDlgItem(c.window, c.other_list), c.row), 0) << c.other_list;
+        }
+    }
+    // Without full-row selection only the first column of the row is highlighted.
+    EXPECT_EQ(highlighted_share(GetDlgItem(bp(), IDC_BP_LIST), 1, 1), 0);
 }
 
 TEST_F(DataWindowsTest, WatchAndBreakpointListsFollowTheWindowSize) {

@@ -41,6 +41,7 @@
 #include "ui/main_window_win32.h"
 #include "ui/resource.h"
 #include "ui/settings.h"
+#include "tests/win/list_pixels.h"
 
 namespace {
 
@@ -740,6 +741,20 @@ TEST_F(DisasmWindowTest, PrefsDialogTakesEachClickAtOnce) {
     EXPECT_TRUE(menu_enabled(ID_DISASM_PREFERENCES));
     mbox_wrrom = mbox_nerom = mbox_illegalinst = false;
     update_step_hooks();
+}
+
+// A row the user selected stays highlighted, across the whole row, once the keyboard
+// is back with the console's main window (Run, Step and the other buttons hand it back).
+TEST_F(DisasmWindowTest, SelectedRowStaysHighlightedWithoutTheFocus) {
+    const int row = row_of("1025h");
+    ASSERT_GE(row, 1);
+    select(row);
+    SetFocus(main_window);
+    ASSERT_NE(GetFocus(), list());
+    for (int column = 0; column < 5; ++column) {
+        EXPECT_GE(highlighted_share(list(), row, column), 50) << "column " << column;
+        EXPECT_EQ(highlighted_share(list(), row - 1, column), 0) << "column " << column;
+    }
 }
 
 TEST_F(DisasmWindowTest, AddressBoxAndViewPc) {
