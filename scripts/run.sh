@@ -71,8 +71,14 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 HOME=$sink_dir timeout 20 pulseaudio -n --daemonize=yes --exit-idle-time=-1 \
     --load="module-null-sink sink_name=zentrix" --load="module-native-protocol-unix" \
     --load="module-always-sink" >/dev/null 2>&1 || true
+# The sink goes when the program ends, and also when this script is interrupted (Ctrl+C,
+# a kill): the daemon runs in a session of its own and would outlive it.
+stop_sink() {
+    HOME=$sink_dir timeout 10 pulseaudio --kill >/dev/null 2>&1
+    rm -rf "$sink_dir"
+}
+trap stop_sink EXIT
+trap 'exit 130' INT TERM
 status=0
 wine "$win/zentrix.exe" "$@" || status=$?
-HOME=$sink_dir timeout 10 pulseaudio --kill >/dev/null 2>&1
-rm -rf "$sink_dir"
 exit $status
