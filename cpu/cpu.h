@@ -263,10 +263,8 @@ ZX_ALWAYS_INLINE void execute_instruction() {
 // cycle_counter reaches plain_run_limit (at least one instruction).
 void run_plain();
 
-// Working register k (0-15) lives in internal RAM at ((PS0 & F8h) + k) & FFh.
-ZX_ALWAYS_INLINE uint8_t& working_reg(unsigned k) {
-    return INTERNAL_RAM[((reg_file[PS0] & 0xF8u) + k) & 0xFFu];
-}
+// Working register k (0-15) of the machine's window (MachineRegs::working).
+ZX_ALWAYS_INLINE uint8_t& working_reg(unsigned k) { return *MachineRegs().working(k); }
 
 // The stack: 16-bit SPH:SPL when SYS bit 6 is set, else SPL in internal RAM page 0.
 void stack_push(uint8_t v);
