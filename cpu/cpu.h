@@ -122,15 +122,20 @@ struct PlainRunMemory {
 };
 extern PlainRunMemory plain_run_memory;
 
+// The cycle counter and the count of instructions share one host register, clock:
+// cycle_counter in bits 0-15 and the instructions of the run from bit 24 (bits 16-23 take
+// the carries of the counter's wraps), so that one add charges an instruction's cycles and
+// counts it. leave() adds the count to instructions_executed.
 struct HostRegs {
+    static constexpr unsigned COUNT_SHIFT = 24;
     uint8_t* regs;       // INTERNAL_RAM + window base
     uintptr_t ip;        // host address of the next code byte
-    uint16_t cycles;     // cycle_counter
+    uint64_t clock;      // cycle_counter, and the instructions not yet counted
     uint8_t ps1;         // reg_file[PS1]
     // current_opcode, handed over with pc and the counter: each handler of the plain run
     // sets it as a constant, so that it costs a store only where the run hands over.
     uint8_t opcode = 0;
-    HostRegs() : cycles(::cycle_counter), ps1(reg_file[PS1]) {
+    HostRegs() : clock(::cycle_counter), ps1(reg_file[PS1]) {
         derive(::pc);
         window_moved();
     }
@@ -183,11 +188,19 @@ struct HostRegs {
         ip += 2;
         return static_cast<uint16_t>((at[0] << 8) | at[1]);
     }
-    ZX_ALWAYS_INLINE void add_cycles(unsigned n) { cycles = static_cast<uint16_t>(cycles + n); }
-    ZX_ALWAYS_INLINE void leave() {
+    ZX_ALWAYS_INLINE void add_cycles(unsigned n) { clock += n; }
+    ZX_ALWAYS_INLINE void count_instruction() { clock += uint64_t{1} << COUNT_SHIFT; }
+    ZX_ALWAYS_INLINE uint16_t cycles() const { return static_cast<uint16_t>(clock); }
+    // pc, the counter, the count and PS1 back to the machine.
+    ZX_ALWAYS_INLINE void hand_over() {
         ::pc = pc();
-        ::cycle_counter = cycles;
+        ::cycle_counter = cycles();
+        instructions_executed += clock >> COUNT_SHIFT;
+        clock = cycles();
         reg_file[PS1] = ps1;
+    }
+    ZX_ALWAYS_INLINE void leave() {
+        hand_over();
         ::current_opcode = opcode;
     }
     // Takes pc and the counter back and ends the run after this instruction: the call may
@@ -195,13 +208,13 @@ struct HostRegs {
     ZX_ALWAYS_INLINE void enter() {
         derive(::pc);
         window_moved();
-        cycles = ::cycle_counter;
+        clock = ::cycle_counter;
         ps1 = reg_file[PS1];
         end_run();
     }
     ZX_ALWAYS_INLINE void end_run() { plain_run_limit = 0; }
     // The run's limit stays in memory, where whatever ends the run lowers it.
-    ZX_ALWAYS_INLINE bool run_ends() const { return cycles >= plain_run_limit; }
+    ZX_ALWAYS_INLINE bool run_ends() const { return cycles() >= plain_run_limit; }
 };
 
 // Every call from a handler to code outside the CPU that may look at or change the

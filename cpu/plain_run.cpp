@@ -11,14 +11,12 @@ PlainRunMemory plain_run_memory;
 namespace {
 // An instruction that starts in the last bytes of its page, whose operand bytes may come
 // from the next page's mapping (or from 0000h after FFFFh): it runs through
-// opcode_table, which fetches by address. The instruction is already counted; pc, the
-// counter and PS1 are handed over. The run
+// opcode_table, which fetches by address. pc, the counter and PS1 are handed over. The run
 // goes on after it unless it ended the loop's pass (it called outside the CPU, or
 // turned a hook on): then plain_run_limit is 0.
 ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
-    pc = cpu.pc();
-    cycle_counter = cpu.cycles;
-    reg_file[PS1] = cpu.ps1;
+    cpu.hand_over();
+    ++instructions_executed;
     current_opcode = fetch_byte();
     opcode_table[current_opcode]();
     cpu = HostRegs();
@@ -39,15 +37,19 @@ ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
     op_##code:                             \
     cpu.opcode = code;                     \
     cpu_ops::handler<false>(cpu, code);    \
+    cpu.count_instruction();               \
     if (ZX_UNLIKELY(cpu.run_ends())) goto done; \
     ZX_PLAIN_NEXT();
 
 void run_plain() {
-    static void* const handlers[256] = {ZX_OPCODE_MAP(ZX_PLAIN_LABEL)};
+    static void* const table[256] = {ZX_OPCODE_MAP(ZX_PLAIN_LABEL)};
+    // The table's address in a host register for the whole run: left a constant, the
+    // compiler forms it anew (a lea from pc) before every indirect jump.
+    void* const* handlers = table;
+    asm("" : "+r"(handlers));
     HostRegs cpu;
 #define ZX_PLAIN_NEXT()                                 \
     do {                                                \
-        ++instructions_executed;                        \
         if (ZX_UNLIKELY(!cpu.in_page())) goto page_end; \
         goto* handlers[cpu.fetch_byte()];               \
     } while (0)
@@ -69,12 +71,12 @@ done:
     case code:                              \
         cpu.opcode = code;                  \
         cpu_ops::handler<false>(cpu, code); \
+        cpu.count_instruction();            \
         break;
 
 void run_plain() {
     HostRegs cpu;
     do {
-        ++instructions_executed;
         if (ZX_UNLIKELY(!cpu.in_page())) {
             cpu.derive(cpu.pc());
             if (!cpu.in_page()) {
