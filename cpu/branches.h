@@ -24,10 +24,8 @@ ZX_ALWAYS_INLINE void branch_relative(R& cpu) {
 // Pushes the return address (pc, already after the instruction) and goes to target.
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void call(R& cpu, uint16_t target, unsigned cycles8, unsigned cycles16) {
-    const bool m16 = stack_mode16();
-    push_word<Hooks>(cpu.pc());
+    push_word<Hooks>(cpu, cpu.pc(), cycles8, cycles16);
     cpu.jump(target);
-    cpu.add_cycles(m16 ? cycles16 : cycles8);
 }
 
 // DBNZ r, rel8: r -= 1; branch while it is not 0 (from 00h it wraps to FFh and branches).
@@ -61,19 +59,15 @@ ZX_ALWAYS_INLINE void call_short(R& cpu, unsigned op) {
 // RET: 8 cycles (8-bit stack) or 10.
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void return_from_call(R& cpu) {
-    const bool m16 = stack_mode16();
-    cpu.jump(pop_word<Hooks>());
-    cpu.add_cycles(m16 ? 10 : 8);
+    cpu.jump(pop_word<Hooks>(cpu, 8, 10));
 }
 
 // IRET: PS1 from the stack (every flag at once, I included), then the return address.
 // 10 cycles (8-bit stack) or 12.
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void return_from_interrupt(R& cpu) {
-    const bool m16 = stack_mode16();
     cpu.flags() = pop_byte<Hooks>();
-    cpu.jump(pop_word<Hooks>());
-    cpu.add_cycles(m16 ? 12 : 10);
+    cpu.jump(pop_word<Hooks>(cpu, 10, 12));
 }
 
 ZX_OP(op_D0) { branch_relative<0>(cpu); }

@@ -313,60 +313,96 @@ ZX_ALWAYS_INLINE void set_stack_pointer16(uint16_t sp) {
 // downwards and the pointer addresses the last byte pushed. The 8-bit stack lies in
 // logical page 0, which is always internal RAM (no MMU window, BRAM or ROM reaches it), so
 // its bytes are accessed as the short space, with the same breakpoint tests.
-template <bool Hooks>
-ZX_ALWAYS_INLINE void push_byte(uint8_t v) {
+//
+// Each charges cycles8 or cycles16 to r for the stack mode it ran in: an instruction
+// whose cost depends on the mode charges it inside the mode's branch, where it is a
+// constant, rather than testing the mode a second time. The forms without r charge nothing.
+struct NoCharge {
+    void add_cycles(unsigned) {}
+};
+
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void push_byte(R& r, uint8_t v, unsigned cycles8, unsigned cycles16) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 1);
         set_stack_pointer16(at);
         cpu_write<Hooks>(at, v);
+        r.add_cycles(cycles16);
     } else {
         const uint8_t at = static_cast<uint8_t>(reg_file[SPL] - 1);
         reg_file[SPL] = at;
         short_space_write<Hooks>(at, v);
+        r.add_cycles(cycles8);
     }
 }
 
-template <bool Hooks>
-ZX_ALWAYS_INLINE uint8_t pop_byte() {
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE uint8_t pop_byte(R& r, unsigned cycles8, unsigned cycles16) {
     if (stack_mode16()) {
         const uint16_t at = stack_pointer16();
         const uint8_t v = cpu_read<Hooks>(at);
         set_stack_pointer16(static_cast<uint16_t>(at + 1));
+        r.add_cycles(cycles16);
         return v;
     }
     const uint8_t at = reg_file[SPL];
     const uint8_t v = short_space_read<Hooks>(at);
     reg_file[SPL] = static_cast<uint8_t>(at + 1);
+    r.add_cycles(cycles8);
     return v;
 }
 
 // A word is pushed as one frame: high byte at the lowered pointer, low byte above it (in
 // the 8-bit stack at (SPL + 1) & FFh).
-template <bool Hooks>
-ZX_ALWAYS_INLINE void push_word(uint16_t w) {
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE void push_word(R& r, uint16_t w, unsigned cycles8, unsigned cycles16) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 2);
         set_stack_pointer16(at);
         cpu_write_word<Hooks>(at, w);
+        r.add_cycles(cycles16);
     } else {
         const uint8_t at = static_cast<uint8_t>(reg_file[SPL] - 2);
         reg_file[SPL] = at;
         short_space_write<Hooks>(at, static_cast<uint8_t>(w >> 8));
         short_space_write<Hooks>(static_cast<uint8_t>(at + 1), static_cast<uint8_t>(w));
+        r.add_cycles(cycles8);
     }
 }
 
-template <bool Hooks>
-ZX_ALWAYS_INLINE uint16_t pop_word() {
+template <bool Hooks, class R>
+ZX_ALWAYS_INLINE uint16_t pop_word(R& r, unsigned cycles8, unsigned cycles16) {
     if (stack_mode16()) {
         const uint16_t sp = stack_pointer16();
         const uint16_t w = cpu_read_word<Hooks>(sp);
         set_stack_pointer16(static_cast<uint16_t>(sp + 2));
+        r.add_cycles(cycles16);
         return w;
     }
     const uint8_t sp = reg_file[SPL];
     const uint16_t hi = short_space_read<Hooks>(sp);
     const uint8_t lo = short_space_read<Hooks>(static_cast<uint8_t>(sp + 1));
     reg_file[SPL] = static_cast<uint8_t>(sp + 2);
+    r.add_cycles(cycles8);
     return static_cast<uint16_t>((hi << 8) | lo);
+}
+template <bool Hooks>
+ZX_ALWAYS_INLINE void push_byte(uint8_t v) {
+    NoCharge none;
+    push_byte<Hooks>(none, v, 0, 0);
+}
+template <bool Hooks>
+ZX_ALWAYS_INLINE uint8_t pop_byte() {
+    NoCharge none;
+    return pop_byte<Hooks>(none, 0, 0);
+}
+template <bool Hooks>
+ZX_ALWAYS_INLINE void push_word(uint16_t w) {
+    NoCharge none;
+    push_word<Hooks>(none, w, 0, 0);
+}
+template <bool Hooks>
+ZX_ALWAYS_INLINE uint16_t pop_word() {
+    NoCharge none;
+    return pop_word<Hooks>(none, 0, 0);
 }

@@ -36,8 +36,8 @@ ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
 #define ZX_PLAIN_BODY(code, handler)       \
     op_##code:                             \
     cpu.opcode = code;                     \
-    cpu_ops::handler<false>(cpu, code);    \
     cpu.count_instruction();               \
+    cpu_ops::handler<false>(cpu, code);    \
     if (ZX_UNLIKELY(cpu.run_ends())) goto done; \
     ZX_PLAIN_NEXT();
 

@@ -119,15 +119,11 @@ template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void r_form_build(R& cpu) {
     const uint8_t a = cpu.fetch_byte();
     if constexpr (OP == PUSH) {
-        const bool m16 = stack_mode16();
-        push_byte<Hooks>(reg_space_read<Hooks>(cpu, a));
-        cpu.add_cycles(push_cycles_r(m16));
+        push_byte<Hooks>(cpu, reg_space_read<Hooks>(cpu, a), push_cycles_r(false), push_cycles_r(true));
         return;
     } else if constexpr (OP == POP) {
         // The pop raises the stack pointer first, so POP SPL / POP SPH keeps the popped byte.
-        const bool m16 = stack_mode16();
-        reg_space_write<Hooks>(cpu, a, pop_byte<Hooks>());
-        cpu.add_cycles(pop_cycles_r(m16));
+        reg_space_write<Hooks>(cpu, a, pop_byte<Hooks>(cpu, pop_cycles_r(false), pop_cycles_r(true)));
         return;
     } else if constexpr (OP == CLR) {
         reg_space_write<Hooks>(cpu, a, 0);
