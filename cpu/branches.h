@@ -24,7 +24,7 @@ ZX_ALWAYS_INLINE void branch_relative(R& cpu) {
 // Pushes the return address (pc, already after the instruction) and goes to target.
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void call(R& cpu, uint16_t target, unsigned cycles8, unsigned cycles16) {
-    push_word<Hooks>(cpu, cpu.pc(), cycles8, cycles16);
+    push_word<Hooks>(cpu.pc(), cpu, cycles8, cycles16);
     cpu.jump(target);
 }
 

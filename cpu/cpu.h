@@ -316,13 +316,13 @@ ZX_ALWAYS_INLINE void set_stack_pointer16(uint16_t sp) {
 //
 // Each charges cycles8 or cycles16 to r for the stack mode it ran in: an instruction
 // whose cost depends on the mode charges it inside the mode's branch, where it is a
-// constant, rather than testing the mode a second time. The forms without r charge nothing.
+// constant, rather than testing the mode a second time. Without r they charge nothing.
 struct NoCharge {
     void add_cycles(unsigned) {}
 };
 
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void push_byte(R& r, uint8_t v, unsigned cycles8, unsigned cycles16) {
+template <bool Hooks, class R = NoCharge>
+ZX_ALWAYS_INLINE void push_byte(uint8_t v, R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 1);
         set_stack_pointer16(at);
@@ -336,8 +336,8 @@ ZX_ALWAYS_INLINE void push_byte(R& r, uint8_t v, unsigned cycles8, unsigned cycl
     }
 }
 
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE uint8_t pop_byte(R& r, unsigned cycles8, unsigned cycles16) {
+template <bool Hooks, class R = NoCharge>
+ZX_ALWAYS_INLINE uint8_t pop_byte(R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t at = stack_pointer16();
         const uint8_t v = cpu_read<Hooks>(at);
@@ -354,8 +354,8 @@ ZX_ALWAYS_INLINE uint8_t pop_byte(R& r, unsigned cycles8, unsigned cycles16) {
 
 // A word is pushed as one frame: high byte at the lowered pointer, low byte above it (in
 // the 8-bit stack at (SPL + 1) & FFh).
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void push_word(R& r, uint16_t w, unsigned cycles8, unsigned cycles16) {
+template <bool Hooks, class R = NoCharge>
+ZX_ALWAYS_INLINE void push_word(uint16_t w, R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 2);
         set_stack_pointer16(at);
@@ -370,8 +370,8 @@ ZX_ALWAYS_INLINE void push_word(R& r, uint16_t w, unsigned cycles8, unsigned cyc
     }
 }
 
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE uint16_t pop_word(R& r, unsigned cycles8, unsigned cycles16) {
+template <bool Hooks, class R = NoCharge>
+ZX_ALWAYS_INLINE uint16_t pop_word(R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t sp = stack_pointer16();
         const uint16_t w = cpu_read_word<Hooks>(sp);
@@ -385,24 +385,4 @@ ZX_ALWAYS_INLINE uint16_t pop_word(R& r, unsigned cycles8, unsigned cycles16) {
     reg_file[SPL] = static_cast<uint8_t>(sp + 2);
     r.add_cycles(cycles8);
     return static_cast<uint16_t>((hi << 8) | lo);
-}
-template <bool Hooks>
-ZX_ALWAYS_INLINE void push_byte(uint8_t v) {
-    NoCharge none;
-    push_byte<Hooks>(none, v, 0, 0);
-}
-template <bool Hooks>
-ZX_ALWAYS_INLINE uint8_t pop_byte() {
-    NoCharge none;
-    return pop_byte<Hooks>(none, 0, 0);
-}
-template <bool Hooks>
-ZX_ALWAYS_INLINE void push_word(uint16_t w) {
-    NoCharge none;
-    push_word<Hooks>(none, w, 0, 0);
-}
-template <bool Hooks>
-ZX_ALWAYS_INLINE uint16_t pop_word() {
-    NoCharge none;
-    return pop_word<Hooks>(none, 0, 0);
 }

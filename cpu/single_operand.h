@@ -119,7 +119,7 @@ template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void r_form_build(R& cpu) {
     const uint8_t a = cpu.fetch_byte();
     if constexpr (OP == PUSH) {
-        push_byte<Hooks>(cpu, reg_space_read<Hooks>(cpu, a), push_cycles_r(false), push_cycles_r(true));
+        push_byte<Hooks>(reg_space_read<Hooks>(cpu, a), cpu, push_cycles_r(false), push_cycles_r(true));
         return;
     } else if constexpr (OP == POP) {
         // The pop raises the stack pointer first, so POP SPL / POP SPH keeps the popped byte.
