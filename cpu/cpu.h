@@ -115,6 +115,10 @@ constexpr unsigned LONGEST_INSTRUCTION = 4;
 // the base is F8h, where they wrap to 00h-07h.
 // What the plain run needs rarely, or only to compare with, stays in memory, so that the
 // host registers hold ip, the counter, PS1 and the window.
+namespace flags_detail {
+struct Tables;  // cpu/flags.h
+}
+
 struct PlainRunMemory {
     uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
     uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
@@ -132,10 +136,13 @@ struct HostRegs {
     uintptr_t ip;        // host address of the next code byte
     uint64_t clock;      // cycle_counter, and the instructions not yet counted
     uint8_t ps1;         // reg_file[PS1]
+    // The flag tables, from a host register for the whole run (see run_plain).
+    const flags_detail::Tables* tables;
     // current_opcode, handed over with pc and the counter: each handler of the plain run
     // sets it as a constant, so that it costs a store only where the run hands over.
     uint8_t opcode = 0;
-    HostRegs() : clock(::cycle_counter), ps1(reg_file[PS1]) {
+    explicit HostRegs(const flags_detail::Tables* flag_tables)
+        : clock(::cycle_counter), ps1(reg_file[PS1]), tables(flag_tables) {
         derive(::pc);
         window_moved();
     }

@@ -35,35 +35,49 @@ constexpr FlagTable<N> make_table(Rule rule) {
 }
 constexpr unsigned zs_of(unsigned r) { return flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S); }
 
-// Z and S of a byte result; with V for INC (7Fh became 80h) and DEC (80h became 7Fh).
-inline constexpr FlagTable<256> zs8_table = make_table<256>(zs_of);
-inline constexpr FlagTable<256> inc8_zsv_table =
-    make_table<256>([](unsigned r) { return zs_of(r) | flag_if(r == 0x80, FLAG_V); });
-inline constexpr FlagTable<256> dec8_zsv_table =
-    make_table<256>([](unsigned r) { return zs_of(r) | flag_if(r == 0x7F, FLAG_V); });
-
 // x = a ^ b ^ r holds in bit n the carry (or borrow) into bit n of a sum (difference). Of
 // a byte operation, bits 8-4 of x give C (the carry out), V (carry into bit 7 unlike the
 // carry out) and H (the carry into bit 4): index (x >> 4) & 1Fh. An even index leaves H out.
-inline constexpr FlagTable<32> carry8_table = make_table<32>([](unsigned i) {
+constexpr unsigned carry8_of(unsigned i) {
     return flag_if(i & 0x10, FLAG_C) | flag_if(((i >> 4) ^ (i >> 3)) & 1, FLAG_V) | flag_if(i & 1, FLAG_H);
-});
-
-// With Z and S in one load: Z and S of the byte result r and C, V, H from bits 8-4 of x, index
-// ((x >> 4) & 1Fh) << 8 | (r & FFh).
-inline constexpr FlagTable<32 * 256> arith8_table =
-    make_table<32 * 256>([](unsigned i) { return zs_of(i & 0xFFu) | carry8_table.at[i >> 8]; });
-ZX_ALWAYS_INLINE unsigned arith8_flags(unsigned x, unsigned r) {
-    return arith8_table.at[((x << 4) & 0x1F00u) | (r & 0xFFu)];
-}
-ZX_ALWAYS_INLINE unsigned arith8_flags_no_h(unsigned x, unsigned r) {
-    return arith8_table.at[((x << 4) & 0x1E00u) | (r & 0xFFu)];
 }
 
-// The same for a word: bits 16 and 15 of x give C and V (index (x >> 15) & 3); H still
-// comes from bit 4, the low bytes.
-inline constexpr uint8_t carry16_table[4] = {0, FLAG_V, FLAG_C | FLAG_V, FLAG_C};
-ZX_ALWAYS_INLINE unsigned carry16_flags_no_h(uint32_t x) { return carry16_table[(x >> 15) & 3u]; }
+// Every table in one object, so that the plain run reaches them all from one host
+// register (tables_of).
+struct Tables {
+    // Z and S of the byte result r and C, V, H from bits 8-4 of x, in one load: index
+    // ((x >> 4) & 1Fh) << 8 | (r & FFh).
+    FlagTable<32 * 256> arith8 =
+        make_table<32 * 256>([](unsigned i) { return zs_of(i & 0xFFu) | carry8_of(i >> 8); });
+    // Z and S of a byte result; with V for INC (7Fh became 80h) and DEC (80h became 7Fh).
+    FlagTable<256> zs8 = make_table<256>(zs_of);
+    FlagTable<256> inc8_zsv =
+        make_table<256>([](unsigned r) { return zs_of(r) | flag_if(r == 0x80, FLAG_V); });
+    FlagTable<256> dec8_zsv =
+        make_table<256>([](unsigned r) { return zs_of(r) | flag_if(r == 0x7F, FLAG_V); });
+    // Of a word: bits 16 and 15 of x give C and V (index (x >> 15) & 3); H still comes
+    // from bit 4, the low bytes.
+    uint8_t carry16[4] = {0, FLAG_V, FLAG_C | FLAG_V, FLAG_C};
+};
+inline constexpr Tables tables{};
+
+// The tables as the handler reaches them: a constant address, or the plain run's register.
+template <class R>
+ZX_ALWAYS_INLINE const Tables& tables_of(const R&) { return tables; }
+ZX_ALWAYS_INLINE const Tables& tables_of(const HostRegs& cpu) { return *cpu.tables; }
+
+template <class R>
+ZX_ALWAYS_INLINE unsigned arith8_flags(const R& cpu, unsigned x, unsigned r) {
+    return tables_of(cpu).arith8.at[((x << 4) & 0x1F00u) | (r & 0xFFu)];
+}
+template <class R>
+ZX_ALWAYS_INLINE unsigned arith8_flags_no_h(const R& cpu, unsigned x, unsigned r) {
+    return tables_of(cpu).arith8.at[((x << 4) & 0x1E00u) | (r & 0xFFu)];
+}
+template <class R>
+ZX_ALWAYS_INLINE unsigned carry16_flags_no_h(const R& cpu, uint32_t x) {
+    return tables_of(cpu).carry16[(x >> 15) & 3u];
+}
 ZX_ALWAYS_INLINE unsigned half_carry_flag(uint32_t x) { return (x >> 2) & FLAG_H; }
 // Z and S of a word result (S is bit 15).
 ZX_ALWAYS_INLINE unsigned zs16(uint32_t r) { return flag_if((r & 0xFFFFu) == 0, FLAG_Z) | ((r >> 10) & FLAG_S); }
@@ -84,7 +98,7 @@ template <class R>
 ZX_ALWAYS_INLINE uint8_t add8_flags(R& cpu, uint8_t a, uint8_t b, unsigned carry_in = 0) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) + b + carry_in;
-    set_flags(cpu, CZSVDH, arith8_flags(a ^ b ^ r, r));
+    set_flags(cpu, CZSVDH, arith8_flags(cpu, a ^ b ^ r, r));
     return static_cast<uint8_t>(r);
 }
 
@@ -93,7 +107,7 @@ template <class R>
 ZX_ALWAYS_INLINE uint8_t sub8_flags(R& cpu, uint8_t a, uint8_t b, unsigned borrow_in = 0) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) - b - borrow_in;
-    set_flags(cpu, CZSVDH, arith8_flags(a ^ b ^ r, r) | FLAG_D);
+    set_flags(cpu, CZSVDH, arith8_flags(cpu, a ^ b ^ r, r) | FLAG_D);
     return static_cast<uint8_t>(r);
 }
 
@@ -102,14 +116,14 @@ template <class R>
 ZX_ALWAYS_INLINE void cmp8_flags(R& cpu, uint8_t a, uint8_t b) {
     using namespace flags_detail;
     const unsigned r = unsigned(a) - b;
-    set_flags(cpu, CZSV, arith8_flags_no_h(a ^ b ^ r, r));
+    set_flags(cpu, CZSV, arith8_flags_no_h(cpu, a ^ b ^ r, r));
 }
 
 // AND, OR, XOR: takes the result; Z and S from it, V cleared, C kept.
 template <class R>
 ZX_ALWAYS_INLINE uint8_t logic8_flags(R& cpu, uint8_t r) {
     using namespace flags_detail;
-    set_flags(cpu, ZSV, zs8_table.at[r]);
+    set_flags(cpu, ZSV, tables_of(cpu).zs8.at[r]);
     return r;
 }
 
@@ -118,7 +132,7 @@ template <class R>
 ZX_ALWAYS_INLINE uint8_t inc8_flags(R& cpu, uint8_t a) {
     using namespace flags_detail;
     const uint8_t r = static_cast<uint8_t>(a + 1);
-    set_flags(cpu, ZSV, inc8_zsv_table.at[r]);
+    set_flags(cpu, ZSV, tables_of(cpu).inc8_zsv.at[r]);
     return r;
 }
 
@@ -127,7 +141,7 @@ template <class R>
 ZX_ALWAYS_INLINE uint8_t dec8_flags(R& cpu, uint8_t a) {
     using namespace flags_detail;
     const uint8_t r = static_cast<uint8_t>(a - 1);
-    set_flags(cpu, ZSV, dec8_zsv_table.at[r]);
+    set_flags(cpu, ZSV, tables_of(cpu).dec8_zsv.at[r]);
     return r;
 }
 
@@ -139,7 +153,7 @@ ZX_ALWAYS_INLINE uint16_t add16_flags(R& cpu, uint16_t a, uint16_t b, unsigned c
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) + b + carry_in;
     const uint32_t x = a ^ b ^ r;
-    set_flags(cpu, CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x));
+    set_flags(cpu, CZSVDH, zs16(r) | carry16_flags_no_h(cpu, x) | half_carry_flag(x));
     return static_cast<uint16_t>(r);
 }
 
@@ -149,7 +163,7 @@ ZX_ALWAYS_INLINE uint16_t sub16_flags(R& cpu, uint16_t a, uint16_t b, unsigned b
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) - b - borrow_in;
     const uint32_t x = a ^ b ^ r;
-    set_flags(cpu, CZSVDH, zs16(r) | carry16_flags_no_h(x) | half_carry_flag(x) | FLAG_D);
+    set_flags(cpu, CZSVDH, zs16(r) | carry16_flags_no_h(cpu, x) | half_carry_flag(x) | FLAG_D);
     return static_cast<uint16_t>(r);
 }
 
@@ -158,7 +172,7 @@ template <class R>
 ZX_ALWAYS_INLINE void cmp16_flags(R& cpu, uint16_t a, uint16_t b) {
     using namespace flags_detail;
     const uint32_t r = uint32_t(a) - b;
-    set_flags(cpu, CZSV, zs16(r) | carry16_flags_no_h(a ^ b ^ r));
+    set_flags(cpu, CZSV, zs16(r) | carry16_flags_no_h(cpu, a ^ b ^ r));
 }
 
 // ANDW, ORW, XORW: takes the result; Z from it, V cleared, C and S kept.

@@ -19,7 +19,7 @@ ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
     ++instructions_executed;
     current_opcode = fetch_byte();
     opcode_table[current_opcode]();
-    cpu = HostRegs();
+    cpu = HostRegs(cpu.tables);
     cpu.opcode = current_opcode;
 }
 }  // namespace
@@ -42,12 +42,18 @@ ZX_ALWAYS_INLINE void run_at_page_end(HostRegs& cpu) {
     ZX_PLAIN_NEXT();
 
 void run_plain() {
-    static void* const table[256] = {ZX_OPCODE_MAP(ZX_PLAIN_LABEL)};
-    // The table's address in a host register for the whole run: left a constant, the
-    // compiler forms it anew (a lea from pc) before every indirect jump.
-    void* const* handlers = table;
-    asm("" : "+r"(handlers));
-    HostRegs cpu;
+    // The handlers and a copy of the flag tables in one object, whose address stays in
+    // a host register for the whole run: left a constant, the compiler forms it anew (a
+    // lea from pc) before every indirect jump and every table load.
+    struct RunTables {
+        void* handlers[256];
+        flags_detail::Tables flags;
+    };
+    static const RunTables tables = {{ZX_OPCODE_MAP(ZX_PLAIN_LABEL)}, {}};
+    const RunTables* run_tables = &tables;
+    asm("" : "+r"(run_tables));
+    void* const* handlers = run_tables->handlers;
+    HostRegs cpu(&run_tables->flags);
 #define ZX_PLAIN_NEXT()                                 \
     do {                                                \
         if (ZX_UNLIKELY(!cpu.in_page())) goto page_end; \
@@ -75,7 +81,7 @@ done:
         break;
 
 void run_plain() {
-    HostRegs cpu;
+    HostRegs cpu(&flags_detail::tables);
     do {
         if (ZX_UNLIKELY(!cpu.in_page())) {
             cpu.derive(cpu.pc());
