@@ -96,6 +96,10 @@ struct MachineRegs {
     void end_run() { plain_run_limit = 0; }
 };
 
+namespace flags_detail {
+struct Tables;  // cpu/flags.h
+}
+
 // The longest instruction: an opcode and three operand bytes.
 constexpr unsigned LONGEST_INSTRUCTION = 4;
 
@@ -114,11 +118,7 @@ constexpr unsigned LONGEST_INSTRUCTION = 4;
 // wraps (the base is at most F8h), and R8-R15 are regs_hi + k, which is regs + k unless
 // the base is F8h, where they wrap to 00h-07h.
 // What the plain run needs rarely, or only to compare with, stays in memory, so that the
-// host registers hold ip, the counter, PS1 and the window.
-namespace flags_detail {
-struct Tables;  // cpu/flags.h
-}
-
+// host registers hold ip, the counter with the count, PS1, the window and the tables.
 struct PlainRunMemory {
     uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
     uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
