@@ -63,8 +63,7 @@ ZX_ALWAYS_INLINE bool bf(R& cpu) { return (cpu.flags() & FLAG_BF) != 0; }
 // Z, V and BF cleared; BF = result, Z = !result.
 template <class R>
 ZX_ALWAYS_INLINE void set_bf_result(R& cpu, bool result) {
-    uint8_t& ps1 = cpu.flags();
-    ps1 = static_cast<uint8_t>((ps1 & ~(FLAG_Z | FLAG_V | FLAG_BF)) | (result ? FLAG_BF : FLAG_Z));
+    flags_detail::set_flags(cpu, FLAG_Z | FLAG_V | FLAG_BF, result ? FLAG_BF : FLAG_Z);
 }
 
 ZX_OP(op_A0_A7) { bit_R<false, Hooks>(cpu, op); }
@@ -101,7 +100,7 @@ ZX_OP(op_4F) {
     const bool bit = reg_space_read(cpu, cpu.fetch_byte()) & bit_mask(b1);
     switch (b1 >> 6) {
         case 0:  // BCMP: Z tells whether the bit equals BF; BF itself is kept
-            cpu.flags() = static_cast<uint8_t>((cpu.flags() & ~(FLAG_Z | FLAG_V)) | flag_if(bit == bf(cpu), FLAG_Z));
+            flags_detail::set_flags(cpu, FLAG_Z | FLAG_V, flag_if(bit == bf(cpu), FLAG_Z));
             break;
         case 1: set_bf_result(cpu, bf(cpu) && bit); break;
         case 2: set_bf_result(cpu, bf(cpu) || bit); break;

@@ -1,6 +1,7 @@
 // BBC and BBS on a memory byte (2Ah, 2Bh), BTST (2Fh), EXTS (2Ch) and DM (2Dh, 3Dh).
 #pragma once
 #include "cpu/cpu.h"
+#include "cpu/flags.h"
 #include "cpu/operands.h"
 
 namespace cpu_ops {
@@ -47,9 +48,7 @@ ZX_OP(op_2D) {  // DM #n: no effect beyond its cost
 ZX_OP(op_2F) {
     const uint8_t v = reg_space_read(cpu, cpu.fetch_byte());
     const uint8_t mask = cpu.fetch_byte();
-    uint8_t ps1 = cpu.flags() & static_cast<uint8_t>(~(FLAG_Z | FLAG_V));
-    if ((v & mask) == 0) ps1 |= FLAG_Z;
-    cpu.flags() = ps1;
+    flags_detail::set_flags(cpu, FLAG_Z | FLAG_V, flag_if((v & mask) == 0, FLAG_Z));
     cpu.add_cycles(6);
 }
 

@@ -54,7 +54,8 @@ ZX_ALWAYS_INLINE void load_ptr16(R& cpu) {
 template <unsigned Size, bool Hooks, class R>
 ZX_ALWAYS_INLINE void store_ptr16(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
-        const uint16_t v = Size == 1 ? read_working<Hooks>(cpu, mode_reg_field(m)) : read_pair<Hooks>(cpu, mode_reg_field(m));
+        const unsigned d = mode_reg_field(m);
+        const uint16_t v = Size == 1 ? read_working<Hooks>(cpu, d) : read_pair<Hooks>(cpu, d);
         const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
         if (Size == 1) cpu_write<Hooks>(ea, static_cast<uint8_t>(v));
         else cpu_write_word<Hooks>(ea, v);

@@ -76,8 +76,8 @@ done:
 #define ZX_PLAIN_CASE(code, handler)        \
     case code:                              \
         cpu.opcode = code;                  \
-        cpu_ops::handler<false>(cpu, code); \
         cpu.count_instruction();            \
+        cpu_ops::handler<false>(cpu, code); \
         break;
 
 void run_plain() {

@@ -32,8 +32,8 @@ ZX_ALWAYS_INLINE void set_czsv(R& cpu, bool c, uint8_t r, bool v) {
 // COM keeps C, D, H, BF and I; its flags are set after the store, on top of it.
 template <class R>
 ZX_ALWAYS_INLINE void com_flags(R& cpu, uint8_t r) {
-    uint8_t& ps1 = cpu.flags();
-    ps1 = static_cast<uint8_t>((ps1 & 0x8Fu) | flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S));
+    using namespace flags_detail;
+    set_flags(cpu, ZSV, zs_of(r));
 }
 
 // Decimal adjust after a BCD addition (D clear) or subtraction (D set). Sets C, Z, S.
@@ -63,8 +63,7 @@ ZX_ALWAYS_INLINE uint8_t decimal_adjust(R& cpu, uint8_t x) {
         add = c ? (h ? 0x9A : 0xA0) : (h ? 0xFA : 0x00);
     }
     const uint8_t r = static_cast<uint8_t>(x + add);
-    cpu.flags() = static_cast<uint8_t>((ps1 & ~(FLAG_C | FLAG_Z | FLAG_S)) | flag_if(carry, FLAG_C) |
-                                       flag_if(r == 0, FLAG_Z) | flag_if(r & 0x80u, FLAG_S));
+    flags_detail::set_flags(cpu, FLAG_C | FLAG_Z | FLAG_S, flag_if(carry, FLAG_C) | flags_detail::zs_of(r));
     return r;
 }
 

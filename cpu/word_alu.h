@@ -18,7 +18,8 @@ constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
 template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void word_RR_RR_build(R& cpu) {
     const uint16_t b = reg_word_read<Hooks>(cpu, cpu.fetch_byte());
-    reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), alu_stores(OP), [&cpu, b](uint16_t a) ZX_LAMBDA_INLINE { return alu16(cpu, OP, a, b); });
+    reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), alu_stores(OP),
+                           [&cpu, b](uint16_t a) ZX_LAMBDA_INLINE { return alu16(cpu, OP, a, b); });
     cpu.add_cycles(word_op_cycles(OP, false));
 }
 
@@ -27,7 +28,8 @@ template <unsigned OP, bool Hooks, class R>
 ZX_ALWAYS_INLINE void word_RR_imm_build(R& cpu) {
     const uint8_t dst = cpu.fetch_byte();
     const uint16_t n = cpu.fetch_word();
-    reg_word_modify<Hooks>(cpu, dst, alu_stores(OP), [&cpu, n](uint16_t a) ZX_LAMBDA_INLINE { return alu16(cpu, OP, a, n); });
+    reg_word_modify<Hooks>(cpu, dst, alu_stores(OP),
+                           [&cpu, n](uint16_t a) ZX_LAMBDA_INLINE { return alu16(cpu, OP, a, n); });
     cpu.add_cycles(word_op_cycles(OP, true));
 }
 
@@ -35,7 +37,9 @@ ZX_ALWAYS_INLINE void word_RR_imm_build(R& cpu) {
 template <bool Increment, bool Hooks, class R>
 ZX_ALWAYS_INLINE void step_word(R& cpu) {
     reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), true,
-                           [&cpu](uint16_t w) ZX_LAMBDA_INLINE { return Increment ? inc16_flags(cpu, w) : dec16_flags(cpu, w); });
+                           [&cpu](uint16_t w) ZX_LAMBDA_INLINE {
+                               return Increment ? inc16_flags(cpu, w) : dec16_flags(cpu, w);
+                           });
     cpu.add_cycles(8);
 }
 

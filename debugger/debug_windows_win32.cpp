@@ -52,7 +52,8 @@ void debug_window_closed(int index) {
 void refresh_debug_windows() {
     if (HWND disasm = debug_windows[WIN_DISASM]) {
         HWND bar = GetDlgItem(disasm, IDC_DISASM_SCROLL);
-        if (GetScrollPos(bar, SB_CTL) != view_address / 32) SetScrollPos(bar, SB_CTL, view_address / 32, TRUE);
+        const int position = disasm_scroll_position(view_address);
+        if (GetScrollPos(bar, SB_CTL) != position) SetScrollPos(bar, SB_CTL, position, TRUE);
     }
     refresh_if_open(WIN_MEM, set_memory_scroll_position);
     // refresh_disasm(view_address): the rows, then the windows that read machine state,

@@ -165,8 +165,8 @@ void context_remove_breakpoint(uint16_t address) {
 // ---- Buttons and menu commands ----
 
 void debugger_reset() {
-    std::memset(EXTERNAL_RAM, 0, 8 * 1024);
-    std::memset(INTERNAL_RAM, 0, 4 * 1024);
+    std::memset(EXTERNAL_RAM, 0, EXTERNAL_RAM_SIZE);
+    std::memset(INTERNAL_RAM, 0, INTERNAL_RAM_SIZE);
     machine_reset();
     sound_silence(0, 16 * samples_per_frame);
     pc = RESET_PC;

@@ -145,7 +145,8 @@ template <typename Item, typename Char>
 void give_cell(Item& item, void (*copy)(Char*, const char*, int)) {
     if (item.iItem < 0 || item.iItem >= shown.count) return;
     const DisasmViewRow& row = shown.rows[item.iItem];
-    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) copy(item.pszText, cell_text(row, item.iSubItem), item.cchTextMax);
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0)
+        copy(item.pszText, cell_text(row, item.iSubItem), item.cchTextMax);
     if (item.mask & LVIF_IMAGE) item.iImage = row.image;
 }
 
@@ -154,8 +155,9 @@ void copy_wide(wchar_t* out, const char* text, int size) {
     if (!MultiByteToWideChar(CP_ACP, 0, text, -1, out, size)) out[0] = 0;
 }
 
-int selected_row() {
-    const int row = static_cast<int>(SendMessageA(item(IDC_DISASM_LIST), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+// The selected row if it holds an instruction, else -1.
+int selected_instruction_row() {
+    const int row = selected_row(item(IDC_DISASM_LIST));
     return row >= 0 && row < shown.count && shown.rows[row].has_address ? row : -1;
 }
 
@@ -463,7 +465,7 @@ void control_command(UINT id, UINT code) {
         case ID_CONTEXT_SET_PC:
         case ID_CONTEXT_ADD_BP:
         case ID_CONTEXT_REMOVE_BP: {
-            const int row = selected_row();
+            const int row = selected_instruction_row();
             if (row < 0) break;
             const uint16_t a = shown.rows[row].address;
             if (id == ID_CONTEXT_SET_PC) context_set_pc(a);
@@ -476,7 +478,7 @@ void control_command(UINT id, UINT code) {
 }
 
 void context_menu() {
-    const int row = selected_row();
+    const int row = selected_instruction_row();
     if (row < 0) return;
     HMENU menu = LoadMenuA(app_instance, MAKEINTRESOURCEA(IDR_DISASM_CONTEXT));
     HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;

@@ -1,10 +1,25 @@
 // A fresh directory named after the running test, made the current directory for the
-// test's lifetime (files the code under test names without a path land there).
+// test's lifetime (files the code under test names without a path land there), and the
+// whole-file reads and writes of the tests' files.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+// A file's bytes (empty when it cannot be read), and a file made of bytes.
+inline std::string read_file(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+inline void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream f(name, std::ios::binary);
+    f << bytes;
+}
 
 class TempCurrentDirectory {
 public:

@@ -36,18 +36,6 @@ void symbol(uint32_t key, const char* name) {
     ASSERT_TRUE(insert_symbol(r));
 }
 
-std::string read_file(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream f(name, std::ios::binary);
-    f << bytes;
-}
-
 bool exists(const std::string& name) { return std::ifstream(name).good(); }
 
 class DisasmViewTest : public MachineTest {

@@ -11,6 +11,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/listing.h"
 #include "machine_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -79,13 +80,6 @@ TEST_F(ListingTest, TheLayoutFiresNoBreakpoint) {
     layout_disasm_rows(0x0010, 10, rows);
     EXPECT_FALSE(break_flag);
     EXPECT_EQ(breakpoint_count, 1);
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 TEST_F(ListingTest, DisasmToFile) {

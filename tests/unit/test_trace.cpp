@@ -17,6 +17,7 @@
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "machine_fixture.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -24,13 +25,6 @@ void poke(uint16_t a, uint8_t v) { read_pages[a >> 12][a & 0x0FFF] = v; }
 
 void load(uint16_t a, std::initializer_list<uint8_t> bytes) {
     for (uint8_t b : bytes) poke(a++, b);
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 class TraceTest : public MachineTest {

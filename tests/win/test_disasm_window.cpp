@@ -41,6 +41,7 @@
 #include "ui/main_window_win32.h"
 #include "ui/resource.h"
 #include "ui/settings.h"
+#include "tests/unit/temp_dir.h"
 #include "tests/win/list_pixels.h"
 
 namespace {
@@ -59,18 +60,6 @@ const uint8_t PROGRAM[] = {0xFF, 0xFF, 0x49, 0x10, 0x30, 0x08, 0x80, 0xD8, 0xF7,
 std::string symbol_column(const char* address, const char* name) {
     std::string c = std::string(address) + ":000 " + name;
     return c + std::string(26 - c.size(), ' ');
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream f(name, std::ios::binary);
-    f << bytes;
-}
-
-std::string read_file(const std::string& name) {
-    std::ifstream f(name, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 // ---- Message boxes, recorded ----

@@ -629,7 +629,7 @@ TEST_F(MainWindowTest, RestoringAPlaceMovesTheMainWindowOnlyForAnOpenNonEmptyRec
         window_places[index] = {true, 10, 10, 200, 200};
         restore_window_place(index);
         HWND debug = debug_windows[index];
-        if (!debug) continue;  // a window not built yet
+        ASSERT_NE(debug, nullptr) << index;
         RECT r;
         GetWindowRect(debug, &r);
         EXPECT_EQ(r.left, 10) << index;
