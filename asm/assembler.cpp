@@ -13,7 +13,7 @@
 #include "asm/asm_source.h"
 #include "core/machine.h"
 #include "cpu/operands.h"
-#include "debugger/instruction_forms.h"
+#include "cpu/instruction_forms.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "cpu/cpu.h"
 #include "cpu/operands.h"
 #include "debugger/format.h"
-#include "debugger/instruction_forms.h"
+#include "cpu/instruction_forms.h"
 #include "debugger/symbols.h"
 
 namespace {

@@ -1,6 +1,7 @@
-// The instruction set as the debugger writes it: for every opcode its mnemonic text, its
-// operand form and the extra values the disassembly shows. The disassembler decodes by
-// it and the assembler encodes by it, so the two speak exactly the same language.
+// The instruction set in text, beside the CPU that runs it: for every opcode its
+// mnemonic, its operand form and the extra values a disassembly shows. The disassembler
+// decodes by it and the assembler encodes by it, so the two speak exactly the same
+// language as the machine's own opcode map.
 #pragma once
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "debugger/instruction_forms.h"
+#include "cpu/instruction_forms.h"
 
 const OpcodeInfo instruction_forms[256] = {
     /* 0X */
