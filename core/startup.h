@@ -1,7 +1,7 @@
 // The life of the process: start-up, command line, reset, kernel loading, shutdown.
 // The machine's part (the reset, the shutdown) is core/startup.cpp; start_up, the
 // command line and the kernel loads read the settings file, run the debugger's scripts
-// and refresh the debug windows, so they are defined above the machine, in ui/launch.cpp.
+// and refresh the debug windows, so they are defined above the machine, in app/launch.cpp.
 #pragma once
 #include <cstdint>
 

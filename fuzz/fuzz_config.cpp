@@ -15,8 +15,8 @@
 #include "debugger/memory_view.h"
 #include "debugger/symbols.h"
 #include "sound/sound.h"
-#include "ui/config.h"
-#include "ui/settings.h"
+#include "app/config.h"
+#include "app/settings.h"
 #include "video/screen.h"
 #include "fuzz_support.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "debugger/trace.h"
-#include "ui/input.h"
+#include "app/input.h"
 
 namespace {
 

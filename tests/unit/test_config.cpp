@@ -21,8 +21,8 @@
 #include "machine_fixture.h"
 #include "temp_dir.h"
 #include "sound/sound.h"
-#include "ui/config.h"
-#include "ui/settings.h"
+#include "app/config.h"
+#include "app/settings.h"
 #include "video/screen.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 
 #include "core/registers.h"
 #include "machine_fixture.h"
-#include "ui/input.h"
+#include "app/input.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "cpu/cpu.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
-#include "ui/input.h"
-#include "ui/main_window.h"
-#include "ui/resource.h"
-#include "ui/settings.h"
+#include "app/input.h"
+#include "app/main_window.h"
+#include "platform/win32/resource.h"
+#include "app/settings.h"
 #include "video/lcd.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/registers.h"
-#include "ui/main_window_win32.h"
-#include "video/display_win32.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/display.h"
 #include "video/lcd.h"
 #include "video/screen.h"
 

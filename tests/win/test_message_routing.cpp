@@ -7,7 +7,7 @@
 #include "core/host.h"
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
-#include "ui/main_window_win32.h"
+#include "platform/win32/main_window.h"
 
 namespace {
 

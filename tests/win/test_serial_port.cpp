@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/host.h"
-#include "core/serial_port_win32.h"
+#include "platform/win32/serial_port.h"
 
 namespace {
 

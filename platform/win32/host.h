@@ -1,4 +1,4 @@
-// Test seams of the Windows host (ui/host_win32.cpp) beyond message_box_hook.
+// Test seams of the Windows host (platform/win32/host.cpp) beyond message_box_hook.
 #pragma once
 
 // When set, host_wait calls this in place of waiting: a test sees the machine stopped in

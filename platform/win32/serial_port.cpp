@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/serial_port_win32.h"
+#include "platform/win32/serial_port.h"
 #include "core/host.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "debugger/disasm_view.h"
 #include "debugger/script.h"
 #include "sound/sound.h"
-#include "ui/config.h"
+#include "app/config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/settings.h"
+#include "app/settings.h"
 
 WindowPlace window_places[WINDOW_COUNT];
 uint8_t pcx_grab_mode = 0;

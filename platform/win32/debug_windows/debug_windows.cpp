@@ -1,11 +1,11 @@
 // Opening, closing and refreshing the debug windows, and what they share: the Window
 // menu items of the main window, the common refresh and the clipboard block of Copy.
-#include "debugger/debug_windows_win32.h"
+#include "platform/win32/debug_windows/debug_windows.h"
 
 #include "debugger/disasm.h"
 #include "debugger/disasm_view.h"
-#include "ui/main_window_win32.h"
-#include "ui/resource.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/resource.h"
 
 HWND debug_windows[WINDOW_COUNT];
 HGLOBAL clipboard_block;

@@ -1,9 +1,9 @@
-#include "debugger/context_menu_win32.h"
+#include "platform/win32/debug_windows/context_menu.h"
 
 #include <cstdio>
 
 #include "core/host.h"
-#include "debugger/data_window_layout_win32.h"
+#include "platform/win32/debug_windows/data_window_layout.h"
 
 namespace {
 

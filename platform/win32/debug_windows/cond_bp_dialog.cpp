@@ -1,11 +1,11 @@
 // The "Conditional Breakpoint." dialog: the kind's radio button enables its address box,
 // Number the value box; OK hands the form to cond_bp_ok.
-#include "debugger/cond_bp_dialog_win32.h"
+#include "platform/win32/debug_windows/cond_bp_dialog.h"
 
-#include "debugger/data_window_layout_win32.h"
-#include "debugger/debug_windows_win32.h"
-#include "ui/main_window_win32.h"
-#include "ui/resource.h"
+#include "platform/win32/debug_windows/data_window_layout.h"
+#include "platform/win32/debug_windows/debug_windows.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/resource.h"
 
 HWND cond_bp_dialog;
 

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "app/main_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,10 +10,10 @@
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
 #include "sound/sound.h"
-#include "ui/config.h"
-#include "ui/input.h"
-#include "ui/resource.h"
-#include "ui/settings.h"
+#include "app/config.h"
+#include "app/input.h"
+#include "platform/win32/resource.h"
+#include "app/settings.h"
 #include "video/lcd.h"
 #include "video/pcx.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/host.h"
-#include "ui/main_window_win32.h"
+#include "platform/win32/main_window.h"
 
 namespace {
 constexpr DWORD SAMPLE_RATE = 22050;

@@ -1,19 +1,19 @@
 // The main window: a modeless dialog whose client area shows the console screen and
 // whose menu bar carries the emulator's commands. Its messages become calls of the rules
-// in ui/main_window.h and ui/input.h; their results become Windows calls here.
-#include "ui/main_window_win32.h"
+// in app/main_window.h and app/input.h; their results become Windows calls here.
+#include "platform/win32/main_window.h"
 
 #include <windowsx.h>
 
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
-#include "debugger/debug_windows_win32.h"
-#include "ui/file_dialog_win32.h"
-#include "ui/input.h"
-#include "ui/main_window.h"
-#include "ui/resource.h"
-#include "ui/settings.h"
-#include "video/display_win32.h"
+#include "platform/win32/debug_windows/debug_windows.h"
+#include "platform/win32/file_dialog.h"
+#include "app/input.h"
+#include "app/main_window.h"
+#include "platform/win32/resource.h"
+#include "app/settings.h"
+#include "platform/win32/display.h"
 #include "video/pcx.h"
 #include "video/screen.h"
 

@@ -1,7 +1,7 @@
 // The configuration file. One table lists every setting with its key, its kind and the
 // words it is written with; reading matches keys and words without regard to case, and
 // writing walks the same table in file order after the 31 window lines.
-#include "ui/config.h"
+#include "app/config.h"
 
 #include <cctype>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include "debugger/memory_view.h"
 #include "debugger/symbols.h"
 #include "sound/sound.h"
-#include "ui/settings.h"
+#include "app/settings.h"
 #include "video/screen.h"
 
 namespace {

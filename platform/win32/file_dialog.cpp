@@ -1,6 +1,6 @@
 // The common file dialogs: open asks for an existing file, save for a place to write
 // (with the question before an existing file is replaced).
-#include "ui/file_dialog_win32.h"
+#include "platform/win32/file_dialog.h"
 
 #include <commdlg.h>
 

@@ -1,12 +1,12 @@
 // The DirectDraw display: the desktop's primary surface clipped to the main window, a
 // palette in 8-bit desktop modes, and a 200 x 200 back surface in system memory that the
 // portable frame conversion fills once a frame and Blt stretches into the client area.
-#include "video/display_win32.h"
+#include "platform/win32/display.h"
 
 #include <cstring>
 
 #include "core/machine.h"
-#include "ui/main_window_win32.h"
+#include "platform/win32/main_window.h"
 #include "video/lcd.h"
 #include "video/screen.h"
 

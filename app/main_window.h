@@ -1,6 +1,6 @@
 // The main window's rules, apart from Windows: the keys beyond the console buttons, what
 // each menu command means, the grey-for-current state of the Misc items, the window
-// places and the order of the shutdown. ui/main_window_win32.cpp turns window messages
+// places and the order of the shutdown. platform/win32/main_window.cpp turns window messages
 // into calls of these and their results into Windows calls.
 #pragma once
 #include <cstddef>

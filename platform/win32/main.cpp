@@ -8,10 +8,10 @@
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/startup.h"
-#include "debugger/debug_windows_win32.h"
-#include "ui/main_window_win32.h"
-#include "ui/settings.h"
-#include "video/display_win32.h"
+#include "platform/win32/debug_windows/debug_windows.h"
+#include "platform/win32/main_window.h"
+#include "app/settings.h"
+#include "platform/win32/display.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_code) {
     InitCommonControls();

@@ -23,7 +23,7 @@ void keyboard_handler(UINT message, WPARAM key);
 // choice greyed); an unknown speed greys no speed item and shows the "Speed=%d%%" note.
 void show_speed_and_sound_settings();
 
-// Window places of the six windows (index: WindowIndex of ui/settings.h).
+// Window places of the six windows (index: WindowIndex of app/settings.h).
 // save: records the open flag and a non-empty rectangle of the window as it is now.
 // restore: for a stored, open place, opens the window (debug windows) and moves it there;
 // a place that lies off every monitor is moved onto the nearest one.

@@ -3,10 +3,10 @@
 #include <windows.h>
 
 #include "debugger/breakpoints.h"
-#include "debugger/context_menu_win32.h"
-#include "debugger/data_window_layout_win32.h"
-#include "debugger/debug_windows_win32.h"
-#include "ui/resource.h"
+#include "platform/win32/debug_windows/context_menu.h"
+#include "platform/win32/debug_windows/data_window_layout.h"
+#include "platform/win32/debug_windows/debug_windows.h"
+#include "platform/win32/resource.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "debugger/data_window_layout_win32.h"
+#include "platform/win32/debug_windows/data_window_layout.h"
 
 #include <commctrl.h>
 
-#include "ui/main_window_win32.h"
+#include "platform/win32/main_window.h"
 
 bool program_is_typing;
 

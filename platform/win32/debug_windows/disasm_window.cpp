@@ -15,16 +15,16 @@
 #include "core/startup.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
-#include "debugger/data_window_layout_win32.h"
-#include "debugger/debug_windows_win32.h"
+#include "platform/win32/debug_windows/data_window_layout.h"
+#include "platform/win32/debug_windows/debug_windows.h"
 #include "debugger/disasm_view.h"
 #include "debugger/format.h"
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
-#include "ui/file_dialog_win32.h"
-#include "ui/main_window_win32.h"
-#include "ui/resource.h"
-#include "ui/settings.h"
+#include "platform/win32/file_dialog.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/resource.h"
+#include "app/settings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/input.h"
+#include "app/input.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // The Windows side of the host seam: message boxes, the message pump and the main
-// window. The sound device is sound/audio_win32.cpp, the COM port core/serial_port_win32.cpp.
+// window. The sound device is audio.cpp, the COM port serial_port.cpp.
 #include "core/host.h"
 #include "core/machine.h"
-#include "debugger/debug_windows_win32.h"
-#include "ui/host_win32.h"
-#include "ui/main_window_win32.h"
-#include "video/display_win32.h"
+#include "platform/win32/debug_windows/debug_windows.h"
+#include "platform/win32/host.h"
+#include "platform/win32/main_window.h"
+#include "platform/win32/display.h"
 #include "video/screen.h"
 
 int (*message_box_hook)(const char* text, const char* caption, unsigned style) = nullptr;

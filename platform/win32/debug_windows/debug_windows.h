@@ -1,12 +1,12 @@
 // The debugger's windows: disassembly, registers, memory, watches and breakpoints, each
 // a modeless dialog from its template, at most one of each, indexed like the window
-// places (ui/settings.h: WIN_DISASM, WIN_REG, WIN_MEM, WIN_WATCH, WIN_BP).
+// places (app/settings.h: WIN_DISASM, WIN_REG, WIN_MEM, WIN_WATCH, WIN_BP).
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 
-#include "ui/settings.h"
+#include "app/settings.h"
 
 // The open window of each index, null while it is closed (index WIN_MAIN stays null).
 extern HWND debug_windows[WINDOW_COUNT];
