@@ -2,21 +2,23 @@
 // line's scripts run, then the sound device opened; and the Debugger menu's kernel
 // loads. They need the front end's settings and the debugger's scripts, so they sit
 // above the machine; its own part, the reset and the shutdown, is core/startup.cpp.
-#include "core/startup.h"
+#include "app/launch.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/config.h"
 #include "core/host.h"
 #include "core/loaders.h"
 #include "core/machine.h"
+#include "core/startup.h"
 #include "cpu/cpu.h"
+#include "debugger/debug_host.h"
 #include "debugger/disasm_view.h"
 #include "debugger/script.h"
 #include "sound/sound.h"
-#include "app/config.h"
 
 namespace {
 

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/config.h"
+#include "app/input.h"
+#include "app/settings.h"
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/state_file.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
-#include "sound/sound.h"
-#include "app/config.h"
-#include "app/input.h"
+#include "debugger/debug_host.h"
 #include "platform/win32/resource.h"
-#include "app/settings.h"
+#include "sound/sound.h"
 #include "video/lcd.h"
 #include "video/pcx.h"
 

@@ -1,6 +1,7 @@
 // The host seam: everything the portable machine needs from the outside world that
 // differs between a window and no window. Each program supplies one implementation:
-// the Windows front end, the headless runner and the unit tests' fake host.
+// the Windows front end, the headless runner and the unit tests' fake host. (What the
+// debugger asks of the windows that show it is its own seam, debugger/debug_host.h.)
 #pragma once
 #include <cstdint>
 
@@ -28,14 +29,10 @@ bool host_pump_messages();
 // no real time.
 void host_wait(uint32_t milliseconds);
 
-// ---- Windows ----
-// Resize the main window's client area to lcd_width x lcd_height times window_scale.
+// ---- Main window ----
+// The console's geometry changed: resize the main window's client area to lcd_width x
+// lcd_height times window_scale.
 void host_size_main_window();
-// Redraw every open debug window from the machine state.
-void host_refresh_debug_windows();
-// Open the breakpoint or the watch window if it is closed.
-void host_open_breakpoint_window();
-void host_open_watch_window();
 
 // ---- Picture ----
 // Once per frame: convert the displayed VIDEO_RAM page and present it.

@@ -1,6 +1,6 @@
 // The machine's own part of the life of the process: the machine reset and the orderly
 // shutdown. The start-up, the command line and the kernel loads read the settings file,
-// run scripts and show the debug windows, so they live above the machine (app/launch.cpp).
+// run scripts and show the debug windows, so they are the program's (app/launch.cpp).
 #include "core/startup.h"
 
 #include <cstdio>

@@ -5,16 +5,14 @@
 
 #include "core/host.h"
 #include "cpu/cpu.h"
+#include "debugger/debug_host.h"
 #include "debugger/disasm.h"
-#include "debugger/disasm_view.h"
 #include "debugger/format.h"
 
 Breakpoint breakpoints[MAX_BREAKPOINTS];
-uint16_t breakpoint_count;
 Watch watches[MAX_WATCHES];
 uint16_t watch_count;
-bool mbox_wrrom, mbox_illegalinst, mbox_nerom;
-bool break_flag;
+bool mbox_nerom;
 bool run_permission = true;  // the machine starts running, as after Run
 StepOverTarget step_over_target;
 
@@ -151,7 +149,7 @@ void breakpoint_conditions_text(char* out, std::size_t size, const Breakpoint& b
 
 // ---- The tests ----
 
-void check_exec_bp() {
+void test_exec_breakpoints() {
     int32_t physical = NOT_COMPUTED;
     for (unsigned i = 0; i < breakpoint_count;) {
         const Breakpoint& bp = breakpoints[i];
@@ -184,10 +182,10 @@ void check_exec_bp() {
     }
 }
 
-void check_mem_read_bp(uint16_t a, uint8_t v) { data_test(BP_READ_MEM, BP_READ_PMEM, a, v); }
-void check_mem_write_bp(uint16_t a, uint8_t v) { data_test(BP_WRITE_MEM, BP_WRITE_PMEM, a, v); }
-void check_reg_read_bp(uint8_t r, uint8_t v) { register_test(BP_READ_REG, r, v); }
-void check_reg_write_bp(uint8_t r, uint8_t v) { register_test(BP_WRITE_REG, r, v); }
+void test_mem_read_breakpoints(uint16_t a, uint8_t v) { data_test(BP_READ_MEM, BP_READ_PMEM, a, v); }
+void test_mem_write_breakpoints(uint16_t a, uint8_t v) { data_test(BP_WRITE_MEM, BP_WRITE_PMEM, a, v); }
+void test_reg_read_breakpoints(uint8_t r, uint8_t v) { register_test(BP_READ_REG, r, v); }
+void test_reg_write_breakpoints(uint8_t r, uint8_t v) { register_test(BP_WRITE_REG, r, v); }
 
 // ---- Watches ----
 
@@ -246,7 +244,7 @@ void watch_line_text(char* out, std::size_t size, const Watch& w) {
 
 // ---- Debug messages ----
 
-void debug_mbox(int kind, uint16_t a) {
+void show_debug_mbox(int kind, uint16_t a) {
     const char* what = kind == MBOX_WRITE_ROM             ? "Write to ROM address: "
                        : kind == MBOX_ILLEGAL_INSTRUCTION ? "Illegal instruction at: "
                                                           : nullptr;
@@ -260,9 +258,8 @@ void debug_mbox(int kind, uint16_t a) {
 
 // ---- Run control ----
 
-void debugger_wait() {
-    if (view_pc) view_address = pc;
-    host_refresh_debug_windows();
+void wait_at_stop() {
+    host_show_stop();
     // A quit while stopped must end the wait, or the program could never close.
     while (!run_permission && !quit_requested) {
         if (host_pump_messages()) quit_requested = true;

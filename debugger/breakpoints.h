@@ -1,6 +1,7 @@
-// Breakpoints, watches, debug messages and run control. What the machine calls of them
-// (the breakpoint tests, the stop flag, debug_mbox, debugger_wait) is declared in
-// core/debug_hooks.h, which this header includes.
+// Breakpoints, watches, debug messages and run control. The switches the machine tests
+// (the stop flag, the breakpoint count, the message preferences) are the machine's, in
+// core/debug_hooks.h, which this header includes; the tests, the messages and the stop
+// below are what attach_debugger puts into its hooks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -73,11 +74,26 @@ void remove_watch(unsigned index);
 // The watch window's line for watch w ("R:", "L:", "V:[", "P:[" or "B:[" ...).
 void watch_line_text(char* out, std::size_t size, const Watch& w);
 
-// ---- Debug messages (debug_mbox and the other preferences: core/debug_hooks.h) ----
-extern bool mbox_nerom;  // "MBOXnerom": stored and shown only
+// The machine's breakpoint tests: the first matching entry sets break_flag.
+void test_exec_breakpoints();
+void test_mem_read_breakpoints(uint16_t a, uint8_t v);
+void test_mem_write_breakpoints(uint16_t a, uint8_t v);
+void test_reg_read_breakpoints(uint8_t r, uint8_t v);
+void test_reg_write_breakpoints(uint8_t r, uint8_t v);
 
-// ---- Run control (break_flag and debugger_wait: core/debug_hooks.h) ----
+// ---- Debug messages (the other preferences: core/debug_hooks.h) ----
+extern bool mbox_nerom;  // "MBOXnerom": stored and shown only
+// "Write to ROM address: " / "Illegal instruction at: " in a "Debug MBOX" box; the
+// machine stops.
+void show_debug_mbox(int kind, uint16_t a);
+
+// ---- Run control (break_flag: core/debug_hooks.h) ----
 extern bool run_permission;  // while clear, a stopped machine stays stopped
+
+// The stop: the front end shows it (host_show_stop), then messages are pumped until the
+// machine may run, sleeping between pumps until a message comes; a quit message ends the
+// wait and sets quit_requested.
+void wait_at_stop();
 
 // The temporary execution breakpoint of Step Over. kind 1: physical address, 2: logical.
 struct StepOverTarget {

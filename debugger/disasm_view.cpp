@@ -9,6 +9,7 @@
 #include "core/startup.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_host.h"
 #include "debugger/format.h"
 #include "debugger/script.h"
 #include "debugger/symbols.h"
@@ -17,6 +18,10 @@
 
 uint16_t view_address = RESET_PC;
 bool view_pc = true;
+
+void disasm_view_at_stop() {
+    if (view_pc) view_address = pc;
+}
 
 namespace {
 

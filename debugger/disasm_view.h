@@ -13,6 +13,8 @@
 extern uint16_t view_address;
 // The window follows pc whenever the machine stops ("ViewPC", on by default).
 extern bool view_pc;
+// At a stop: the centre row becomes pc while View PC is on.
+void disasm_view_at_stop();
 
 // ---- Rows ----
 // Icons of the image list, in its order.

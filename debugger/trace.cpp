@@ -9,9 +9,6 @@
 #include "debugger/disasm.h"
 #include "debugger/format.h"
 
-std::FILE* trace_file;
-uint8_t trace_options;
-
 namespace {
 
 std::string open_name;
@@ -54,7 +51,7 @@ void trace_write(const char* text) {
     std::fputc('\n', trace_file);
 }
 
-void trace_instruction() {
+void write_instruction_line() {
     if (!trace_file) return;
     bool all = trace_options & TRACE_ALL;
     if (!all && !((trace_options & TRACE_CALLS) && may_call_or_return(read_pages[pc >> 12][pc & 0x0FFF]))) return;
@@ -67,7 +64,7 @@ void trace_instruction() {
     trace_write(row);
 }
 
-void trace_interrupt(int n) {
+void write_interrupt_line(int n) {
     if (!tracing(TRACE_INT) || n < 0 || n > 15) return;
     const InterruptSource& source = interrupt_sources[n];
     // The handler address as the entry reads it: low byte at vector + 1 first.
@@ -79,7 +76,7 @@ void trace_interrupt(int n) {
     trace_write(row);
 }
 
-void trace_uart(const char* before, uint8_t v, const char* after) {
+void write_uart_line(const char* before, uint8_t v, const char* after) {
     char number[16];
     char line[48];
     std::snprintf(line, sizeof line, "%s%s%s", before, format_byte(number, v), after);
@@ -97,4 +94,9 @@ char* dma_trace_text(char* out, std::size_t size) {
                   format_byte(n[6], reg_file[DMPL]), format_byte(n[7], reg_file[DMBR]),
                   format_byte(n[8], reg_file[DMVP]));
     return out;
+}
+
+void write_dma_line() {
+    char line[128];
+    trace_write(dma_trace_text(line, sizeof line));
 }

@@ -1,7 +1,10 @@
-// The trace log: one text line per event of the chosen kinds. The lines the machine
-// writes (instructions, interrupts, UART, DMA), the options and tracing() are declared in
-// core/debug_hooks.h, which this header includes.
+// The trace log: one text line per event of the chosen kinds. The file and the options
+// that the machine tests are the machine's (core/debug_hooks.h, included here); the lines
+// below are what attach_debugger puts into its trace hooks.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
 #include "core/debug_hooks.h"
 
 // Closes an open trace first; creates (or replaces) the named text file.
@@ -10,3 +13,19 @@ bool open_trace(const char* name);
 bool close_trace();
 // The name of the open trace file ("" while tracing is off).
 const char* trace_name();
+
+// Writes text and a line feed.
+void trace_write(const char* text);
+// The instruction line for pc: every instruction with "All Instructions.", else only
+// CALL, CALS and RET with "Calls + Returns.".
+void write_instruction_line();
+// "INT: " / "NMI: " line for source n, while the Interrupts option is on.
+void write_interrupt_line(int n);
+// "<before><byte><after>" ("UARTT=41h", "Read 42h from UARTS").
+void write_uart_line(const char* before, uint8_t v, const char* after);
+// The line of a DMA transfer with the current registers.
+void write_dma_line();
+// That line without the line feed:
+// "DMA: ROM->VRAM (..O) Src:00h,10h->Dst:08h,20h Size:10h,08h DMPL:E4h DMBR:05h DMVP:00h".
+// Writes at most size bytes (NUL included) and returns out.
+char* dma_trace_text(char* out, std::size_t size);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "core/host.h"
+#include "debugger/attach.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_host.h"
 
 int headless_box_answer = ANSWER_CANCEL;
 std::vector<uint8_t>* headless_sound_capture = nullptr;
@@ -14,6 +16,11 @@ std::string headless_last_caption;
 bool headless_quiet_boxes = false;
 
 namespace {
+// zentrix-headless and the benchmarks run the machine with the debugger attached.
+struct AttachAtStart {
+    AttachAtStart() { attach_debugger(); }
+} attach_at_start;
+
 std::vector<uint8_t> sound_buffer;
 uint32_t slot_bytes = 0;  // one frame's share of the looping buffer
 uint32_t virtual_position = 0;
@@ -38,6 +45,7 @@ bool host_pump_messages() {
 }
 void host_wait(uint32_t) {}  // the sound clock is virtual: nothing to wait for
 void host_size_main_window() {}
+void host_show_stop() {}
 void host_refresh_debug_windows() {}
 void host_open_breakpoint_window() {}
 void host_open_watch_window() {}

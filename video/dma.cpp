@@ -262,10 +262,7 @@ void dma_set_palette(uint8_t dmpl) {
 }
 
 void dma_transfer() {
-    if (tracing(TRACE_DMA)) {
-        char line[128];
-        trace_write(dma_trace_text(line, sizeof line));
-    }
+    if (tracing(TRACE_DMA)) trace_dma();
 
     const uint8_t dmc = reg_file[DMC];
     const unsigned kind = (dmc >> 1) & 3;

@@ -2,13 +2,23 @@
 // window. The sound device is audio.cpp, the COM port serial_port.cpp.
 #include "core/host.h"
 #include "core/machine.h"
+#include "debugger/attach.h"
+#include "debugger/debug_host.h"
+#include "debugger/disasm_view.h"
 #include "platform/win32/debug_windows/debug_windows.h"
+#include "platform/win32/display.h"
 #include "platform/win32/host.h"
 #include "platform/win32/main_window.h"
-#include "platform/win32/display.h"
 #include "video/screen.h"
 
 int (*message_box_hook)(const char* text, const char* caption, unsigned style) = nullptr;
+
+namespace {
+// zentrix.exe and the Windows tests run the machine with the debugger attached.
+struct AttachAtStart {
+    AttachAtStart() { attach_debugger(); }
+} attach_at_start;
+}  // namespace
 
 int host_message_box(const char* text, const char* caption, unsigned style) {
     if (message_box_hook) return message_box_hook(text, caption, style);
@@ -89,6 +99,10 @@ void host_size_main_window() {
     if (main_window) size_window(main_window, window_scale);
 }
 
+void host_show_stop() {
+    disasm_view_at_stop();
+    refresh_debug_windows();
+}
 void host_refresh_debug_windows() { refresh_debug_windows(); }
 void host_open_breakpoint_window() { open_debug_window(WIN_BP); }
 void host_open_watch_window() { open_debug_window(WIN_WATCH); }

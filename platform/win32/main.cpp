@@ -3,15 +3,16 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "app/launch.h"
+#include "app/settings.h"
 #include "core/host.h"
 #include "core/loop.h"
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/startup.h"
 #include "platform/win32/debug_windows/debug_windows.h"
-#include "platform/win32/main_window.h"
-#include "app/settings.h"
 #include "platform/win32/display.h"
+#include "platform/win32/main_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_code) {
     InitCommonControls();

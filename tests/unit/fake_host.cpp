@@ -4,8 +4,18 @@
 #include <cstring>
 
 #include "core/host.h"
+#include "debugger/attach.h"
+#include "debugger/debug_host.h"
+#include "debugger/disasm_view.h"
 
 FakeHost fake;
+
+namespace {
+// The test programs run the machine with the debugger attached, as every front end does.
+struct AttachAtStart {
+    AttachAtStart() { attach_debugger(); }
+} attach_at_start;
+}  // namespace
 
 void fake_host_reset() { fake = FakeHost(); }
 
@@ -36,6 +46,11 @@ void host_wait(uint32_t milliseconds) {
 }
 
 void host_size_main_window() { fake.calls.push_back("size_main_window"); }
+// A stop as the window front end shows it: the views follow it and are redrawn.
+void host_show_stop() {
+    disasm_view_at_stop();
+    fake.calls.push_back("refresh_debug_windows");
+}
 void host_refresh_debug_windows() { fake.calls.push_back("refresh_debug_windows"); }
 void host_open_breakpoint_window() { fake.calls.push_back("open_breakpoint_window"); }
 void host_open_watch_window() { fake.calls.push_back("open_watch_window"); }

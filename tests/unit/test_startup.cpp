@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/launch.h"
 #include "core/host.h"
 #include "core/loop.h"
 #include "core/machine.h"

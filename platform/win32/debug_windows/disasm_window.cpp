@@ -10,21 +10,22 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/launch.h"
+#include "app/settings.h"
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/startup.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
-#include "platform/win32/debug_windows/data_window_layout.h"
-#include "platform/win32/debug_windows/debug_windows.h"
 #include "debugger/disasm_view.h"
 #include "debugger/format.h"
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
+#include "platform/win32/debug_windows/data_window_layout.h"
+#include "platform/win32/debug_windows/debug_windows.h"
 #include "platform/win32/file_dialog.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/resource.h"
-#include "app/settings.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+#include "core/debug_hooks.h"
+
+bool break_flag;
+uint16_t breakpoint_count;
+bool mbox_wrrom, mbox_illegalinst;
+std::FILE* trace_file;
+uint8_t trace_options;
+
+namespace {
+// With no debugger a stop has nothing to wait for.
+void no_wait() { break_flag = false; }
+void no_exec_bp() {}
+void no_data_bp(uint16_t, uint8_t) {}
+void no_reg_bp(uint8_t, uint8_t) {}
+void no_mbox(int, uint16_t) {}
+void no_trace() {}
+void no_trace_interrupt(int) {}
+void no_trace_uart(const char*, uint8_t, const char*) {}
+}  // namespace
+
+constexpr DebuggerHooks no_debugger_hooks = {no_wait,  no_exec_bp, no_data_bp, no_data_bp,         no_reg_bp,     no_reg_bp,
+                                         no_mbox,  no_trace,   no_trace_interrupt, no_trace_uart, no_trace};
+DebuggerHooks debugger_hooks = no_debugger_hooks;
