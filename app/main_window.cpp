@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/commands.h"
 #include "app/config.h"
 #include "app/input.h"
 #include "app/settings.h"
@@ -13,7 +14,6 @@
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
 #include "debugger/debug_host.h"
-#include "platform/win32/resource.h"
 #include "sound/sound.h"
 #include "video/lcd.h"
 #include "video/pcx.h"

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
+#include "app/input.h"
+#include "app/main_window.h"
+#include "app/settings.h"
 #include "core/host.h"
 #include "core/registers.h"
 #include "core/state_file.h"
 #include "cpu/cpu.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
-#include "app/input.h"
-#include "app/main_window.h"
-#include "platform/win32/resource.h"
-#include "app/settings.h"
 #include "video/lcd.h"
 
 namespace {
