@@ -9,20 +9,20 @@ namespace {
 
 // Which key_matrix bit a button closes, and which port latch bit goes low with it.
 // The first ten buttons also pull P2 bit 7 low, the last two P3 bit 4.
-struct Button {
-    int vk;
+struct ButtonWiring {
+    Button button;
     const char* name;
     uint8_t entry, entry_bit;
     uint8_t port, port_bit;  // port_input_latch index and bit
 };
 
-constexpr Button buttons[] = {
-    {VKEY_UP, "up", 13, 0, 0, 0},       {VKEY_DOWN, "down", 13, 1, 0, 1},
-    {VKEY_LEFT, "left", 13, 2, 0, 2},   {VKEY_RIGHT, "right", 13, 3, 0, 3},
-    {VKEY_F2, "f2", 13, 4, 0, 4},       {VKEY_F1, "f1", 13, 5, 0, 5},
-    {VKEY_F3, "f3", 13, 6, 0, 6},       {VKEY_A, "a", 13, 7, 0, 7},
-    {VKEY_S, "s", 13, 8, 1, 0},         {VKEY_Z, "z", 13, 9, 1, 1},
-    {VKEY_F4, "f4", 14, 0, 0, 0},       {VKEY_X, "x", 14, 1, 0, 1},
+constexpr ButtonWiring buttons[] = {
+    {Button::UP, "up", 13, 0, 0, 0},       {Button::DOWN, "down", 13, 1, 0, 1},
+    {Button::LEFT, "left", 13, 2, 0, 2},   {Button::RIGHT, "right", 13, 3, 0, 3},
+    {Button::F2, "f2", 13, 4, 0, 4},       {Button::F1, "f1", 13, 5, 0, 5},
+    {Button::F3, "f3", 13, 6, 0, 6},       {Button::A, "a", 13, 7, 0, 7},
+    {Button::S, "s", 13, 8, 1, 0},         {Button::Z, "z", 13, 9, 1, 1},
+    {Button::F4, "f4", 14, 0, 0, 0},       {Button::X, "x", 14, 1, 0, 1},
 };
 
 void set_bit(uint8_t& byte, unsigned bit, bool down) {
@@ -37,9 +37,9 @@ void touch_request() {
 
 }  // namespace
 
-bool console_key(int vk, bool down) {
-    for (const Button& b : buttons) {
-        if (b.vk != vk) continue;
+bool console_button(Button button, bool down) {
+    for (const ButtonWiring& b : buttons) {
+        if (b.button != button) continue;
         if (down) key_matrix[b.entry] = static_cast<uint16_t>(key_matrix[b.entry] & ~(1u << b.entry_bit));
         else key_matrix[b.entry] = static_cast<uint16_t>(key_matrix[b.entry] | (1u << b.entry_bit));
         set_bit(port_input_latch[b.port], b.port_bit, down);
@@ -51,10 +51,10 @@ bool console_key(int vk, bool down) {
     return false;
 }
 
-int console_key_by_name(const char* name) {
-    for (const Button& b : buttons)
-        if (std::strcmp(b.name, name) == 0) return b.vk;
-    return 0;
+Button button_by_name(const char* name) {
+    for (const ButtonWiring& b : buttons)
+        if (std::strcmp(b.name, name) == 0) return b.button;
+    return Button::NONE;
 }
 
 void touch_point(int column, int row) {

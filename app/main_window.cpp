@@ -60,19 +60,37 @@ int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v >
 
 // ---- Keys ----
 
-bool handle_key(int vk, bool down) {
-    if (console_key(vk, down) || !down) return false;
-    switch (vk) {
-        case VKEY_F9:
-        case VKEY_F10:
+Button button_of_key(PcKey key) {
+    switch (key) {
+        case PcKey::UP: return Button::UP;
+        case PcKey::DOWN: return Button::DOWN;
+        case PcKey::LEFT: return Button::LEFT;
+        case PcKey::RIGHT: return Button::RIGHT;
+        case PcKey::F1: return Button::F1;
+        case PcKey::F2: return Button::F2;
+        case PcKey::F3: return Button::F3;
+        case PcKey::F4: return Button::F4;
+        case PcKey::A: return Button::A;
+        case PcKey::S: return Button::S;
+        case PcKey::Z: return Button::Z;
+        case PcKey::X: return Button::X;
+        default: return Button::NONE;
+    }
+}
+
+bool handle_key(PcKey key, bool down) {
+    if (console_button(button_of_key(key), down) || !down) return false;
+    switch (key) {
+        case PcKey::F9:
+        case PcKey::F10:
             if (host_message_box("Quit Zentrix?", "Leaving", BOX_YESNO | BOX_QUESTION | BOX_SYSTEM_MODAL) ==
                 ANSWER_YES)
                 quit_requested = true;
             return false;
-        case VKEY_F11:
+        case PcKey::F11:
             if (pcx_grab_mode == 2) movie_running = false;
             return false;
-        case VKEY_F12:
+        case PcKey::F12:
             if (pcx_grab_mode == 1) {
                 write_snapshot();
             } else if (pcx_grab_mode == 2 && !movie_running) {
@@ -80,10 +98,10 @@ bool handle_key(int vk, bool down) {
                 movie_running = true;
             }
             return false;
-        case VKEY_L:
+        case PcKey::L:
             lower_sound_step();
             return true;
-        case VKEY_P:
+        case PcKey::P:
             raise_sound_step();
             return true;
         default:

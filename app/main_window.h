@@ -7,18 +7,20 @@
 #include <cstdint>
 #include <string>
 
-// ---- Keys ----
-// Windows virtual-key codes of the keys that are no console buttons.
-enum : int {
-    VKEY_F9 = 0x78, VKEY_F10 = 0x79, VKEY_F11 = 0x7A, VKEY_F12 = 0x7B,
-    VKEY_L = 'L', VKEY_P = 'P',
-};
+#include "app/input.h"
 
+// ---- Keys ----
+// The PC keys the main window answers; a front end names each key of its keyboard by
+// one of these (OTHER for the rest).
+enum class PcKey : uint8_t { OTHER, UP, DOWN, LEFT, RIGHT, F1, F2, F3, F4, A, S, Z, X, F9, F10, F11, F12, L, P };
+
+// The console button a PC key stands for: the arrows, F1-F4, A, S, Z and X.
+Button button_of_key(PcKey key);
 // One key message: console buttons on key-down and key-up; on key-down (auto-repeats
 // included) F9/F10 ask "Quit Zentrix?", F11 stops a movie, F12 takes a snapshot or starts
 // a movie, L and P lower and raise sound_step_constant. True when the constant is to be
 // shown in the disassembly window (step_constant_text gives the text).
-bool handle_key(int vk, bool down);
+bool handle_key(PcKey key, bool down);
 std::string step_constant_text();
 
 // ---- Menu commands ----

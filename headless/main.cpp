@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/config.h"
+#include "app/input.h"
 #include "core/loaders.h"
 #include "core/loop.h"
 #include "core/machine.h"
@@ -23,8 +25,6 @@
 #include "headless/options.h"
 #include "headless/wav_file.h"
 #include "sound/sound.h"
-#include "app/config.h"
-#include "app/input.h"
 #include "video/lcd.h"
 #include "video/pcx.h"
 #include "video/screen.h"
@@ -44,7 +44,7 @@ void apply_inputs_before_frame(uint32_t frame) {
     for (const InputEvent& e : opts.inputs) {
         if (e.from != frame) continue;
         if (e.touch) touch_point(e.column, e.row);
-        else console_key(e.key, true);
+        else console_button(e.button, true);
     }
 }
 
@@ -52,7 +52,7 @@ void apply_inputs_after_frame(uint32_t frame) {
     for (const InputEvent& e : opts.inputs) {
         if (e.to != frame) continue;
         if (e.touch) stylus_up();
-        else console_key(e.key, false);
+        else console_button(e.button, false);
     }
 }
 

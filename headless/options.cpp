@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "debugger/trace.h"
 #include "app/input.h"
+#include "debugger/trace.h"
 
 namespace {
 
@@ -175,7 +175,7 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
         } else if (arg == "--press" || arg == "--touch") {
             if (!value(&v)) return false;
             std::size_t at = v.find('@');
-            InputEvent e{arg == "--touch", 0, 0, 0, 0, 0};
+            InputEvent e{arg == "--touch", Button::NONE, 0, 0, 0, 0};
             bool ok = at != std::string::npos && parse_frames(v.substr(at + 1), &e.from, &e.to);
             std::string what = ok ? v.substr(0, at) : "";
             if (ok && e.touch) {
@@ -187,8 +187,8 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
                 e.row = static_cast<int>(row);
             } else if (ok) {
                 for (char& c : what) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                e.key = console_key_by_name(what.c_str());
-                ok = e.key != 0;
+                e.button = button_by_name(what.c_str());
+                ok = e.button != Button::NONE;
             }
             if (!ok) {
                 *error = arg == "--press" ? "--press takes KEY@F1-F2 (keys: up down left right f1 f2 f3 f4 a s z x)"

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "app/input.h"
+
 struct LoadStep {
     enum Kind { SCRIPT, BINARY, HEX, STATE, CONFIG } kind;
     std::string file;
@@ -12,7 +14,7 @@ struct LoadStep {
 
 struct InputEvent {
     bool touch;
-    int key;          // virtual key of a button
+    Button button;
     int column, row;  // grid point of a touch
     uint32_t from, to;
 };

@@ -5,15 +5,15 @@
 
 #include <windowsx.h>
 
+#include "app/input.h"
+#include "app/main_window.h"
+#include "app/settings.h"
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
 #include "platform/win32/debug_windows/debug_windows.h"
-#include "platform/win32/file_dialog.h"
-#include "app/input.h"
-#include "app/main_window.h"
-#include "platform/win32/resource.h"
-#include "app/settings.h"
 #include "platform/win32/display.h"
+#include "platform/win32/file_dialog.h"
+#include "platform/win32/resource.h"
 #include "video/pcx.h"
 #include "video/screen.h"
 
@@ -185,10 +185,34 @@ HWND create_main_window(HINSTANCE instance, int show_code) {
     return main_window;
 }
 
+PcKey pc_key(WPARAM virtual_key) {
+    switch (virtual_key) {
+        case VK_UP: return PcKey::UP;
+        case VK_DOWN: return PcKey::DOWN;
+        case VK_LEFT: return PcKey::LEFT;
+        case VK_RIGHT: return PcKey::RIGHT;
+        case VK_F1: return PcKey::F1;
+        case VK_F2: return PcKey::F2;
+        case VK_F3: return PcKey::F3;
+        case VK_F4: return PcKey::F4;
+        case VK_F9: return PcKey::F9;
+        case VK_F10: return PcKey::F10;
+        case VK_F11: return PcKey::F11;
+        case VK_F12: return PcKey::F12;
+        case 'A': return PcKey::A;
+        case 'S': return PcKey::S;
+        case 'Z': return PcKey::Z;
+        case 'X': return PcKey::X;
+        case 'L': return PcKey::L;
+        case 'P': return PcKey::P;
+        default: return PcKey::OTHER;
+    }
+}
+
 void keyboard_handler(UINT message, WPARAM key) {
     if (!is_key_message(message)) return;
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-    if (handle_key(static_cast<int>(key), down)) show_in_disasm_edit_box(step_constant_text().c_str());
+    if (handle_key(pc_key(key), down)) show_in_disasm_edit_box(step_constant_text().c_str());
 }
 
 void show_speed_and_sound_settings() {

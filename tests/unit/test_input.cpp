@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/input.h"
 #include "core/registers.h"
 #include "machine_fixture.h"
-#include "app/input.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ const KeyCase key_cases[] = {
 TEST_F(InputTest, EachButtonClearsItsBitsWhileDownAndSetsThemOnRelease) {
     for (const KeyCase& c : key_cases) {
         SCOPED_TRACE(c.name);
-        int vk = console_key_by_name(c.name);
-        ASSERT_NE(vk, 0);
-        ASSERT_TRUE(console_key(vk, true));
+        const Button b = button_by_name(c.name);
+        ASSERT_NE(b, Button::NONE);
+        ASSERT_TRUE(console_button(b, true));
         for (int k = 0; k < 15; ++k)
             EXPECT_EQ(key_matrix[k], k == c.entry ? (0xFFFF & ~(1 << c.entry_bit)) : 0xFFFF) << k;
         for (int p = 0; p < 4; ++p) {
@@ -39,16 +39,16 @@ TEST_F(InputTest, EachButtonClearsItsBitsWhileDownAndSetsThemOnRelease) {
             if (p == c.select_port) expected &= ~(1 << c.select_bit);
             EXPECT_EQ(port_input_latch[p], expected) << p;
         }
-        ASSERT_TRUE(console_key(vk, false));
+        ASSERT_TRUE(console_button(b, false));
         for (int k = 0; k < 15; ++k) EXPECT_EQ(key_matrix[k], 0xFFFF);
         for (int p = 0; p < 4; ++p) EXPECT_EQ(port_input_latch[p], 0xFF);
     }
 }
 
 TEST_F(InputTest, ReleasingOneButtonSetsTheSelectBitAlthoughAnotherIsHeld) {
-    console_key(VKEY_UP, true);
-    console_key(VKEY_A, true);
-    console_key(VKEY_UP, false);
+    console_button(Button::UP, true);
+    console_button(Button::A, true);
+    console_button(Button::UP, false);
     EXPECT_EQ(key_matrix[13] & 0x01, 0x01);
     EXPECT_EQ(key_matrix[13] & 0x80, 0x00);
     EXPECT_EQ(port_input_latch[2] & 0x80, 0x80);
@@ -56,8 +56,8 @@ TEST_F(InputTest, ReleasingOneButtonSetsTheSelectBitAlthoughAnotherIsHeld) {
 }
 
 TEST_F(InputTest, OtherKeysAreNoButtons) {
-    EXPECT_FALSE(console_key('Q', true));
-    EXPECT_EQ(console_key_by_name("q"), 0);
+    EXPECT_FALSE(console_button(Button::NONE, true));
+    EXPECT_EQ(button_by_name("q"), Button::NONE);
     for (int k = 0; k < 15; ++k) EXPECT_EQ(key_matrix[k], 0xFFFF);
 }
 

@@ -41,9 +41,9 @@ bool exists(const char* name) { return std::filesystem::exists(name); }
 // ---- Keys ----
 
 TEST_F(MainWindowRules, ButtonKeysChangeTheInputStateAndNothingElse) {
-    EXPECT_FALSE(handle_key(VKEY_UP, true));
-    EXPECT_FALSE(handle_key(VKEY_A, true));
-    EXPECT_FALSE(handle_key(VKEY_UP, false));
+    EXPECT_FALSE(handle_key(PcKey::UP, true));
+    EXPECT_FALSE(handle_key(PcKey::A, true));
+    EXPECT_FALSE(handle_key(PcKey::UP, false));
     EXPECT_EQ(key_matrix[13] & 0x81, 0x01);          // Up released, A held
     EXPECT_EQ(port_input_latch[2] & 0x80, 0x80);     // the select bit is set again
     EXPECT_EQ(port_input_latch[0], 0xFF & ~0x80);
@@ -51,21 +51,21 @@ TEST_F(MainWindowRules, ButtonKeysChangeTheInputStateAndNothingElse) {
 }
 
 TEST_F(MainWindowRules, F9AndF10AskTheQuitQuestionOnKeyDownOnly) {
-    for (int vk : {VKEY_F9, VKEY_F10}) {
-        SCOPED_TRACE(vk);
+    for (PcKey key : {PcKey::F9, PcKey::F10}) {
+        SCOPED_TRACE(static_cast<int>(key));
         fake_host_reset();
         quit_requested = false;
         fake.box_answers = {ANSWER_NO};
-        handle_key(vk, true);
+        handle_key(key, true);
         ASSERT_EQ(fake.boxes.size(), 1u);
         EXPECT_EQ(fake.boxes[0].text, "Quit Zentrix?");
         EXPECT_EQ(fake.boxes[0].caption, "Leaving");
         EXPECT_EQ(fake.boxes[0].style, unsigned(BOX_YESNO | BOX_QUESTION | BOX_SYSTEM_MODAL));
         EXPECT_FALSE(quit_requested);
-        handle_key(vk, false);
+        handle_key(key, false);
         EXPECT_EQ(fake.boxes.size(), 1u);
         fake.box_answers = {ANSWER_YES};
-        handle_key(vk, true);
+        handle_key(key, true);
         EXPECT_TRUE(quit_requested);
     }
     quit_requested = false;
@@ -76,9 +76,9 @@ TEST_F(MainWindowRules, F12InSingleModeWritesNumberedSnapshotsOnEveryRepeat) {
     write_reg(LCV, 0x10);  // 160 x 160
     window_scale = 2;
     pcx_grab_mode = 1;
-    handle_key(VKEY_F12, true);
-    handle_key(VKEY_F12, true);  // an auto-repeat
-    handle_key(VKEY_F12, false);
+    handle_key(PcKey::F12, true);
+    handle_key(PcKey::F12, true);  // an auto-repeat
+    handle_key(PcKey::F12, false);
     EXPECT_TRUE(exists("S0000000.PCX"));
     EXPECT_TRUE(exists("S0000001.PCX"));
     EXPECT_FALSE(exists("S0000002.PCX"));
@@ -93,24 +93,24 @@ TEST_F(MainWindowRules, F12InSingleModeWritesNumberedSnapshotsOnEveryRepeat) {
 TEST_F(MainWindowRules, F12AndF11StartAndStopTheMovieInMovieModeOnly) {
     TempCurrentDirectory dir("mainwin");
     pcx_grab_mode = 2;
-    handle_key(VKEY_F12, true);
+    handle_key(PcKey::F12, true);
     EXPECT_TRUE(movie_running);
     EXPECT_EQ(movie_counter, 0u);
     movie_counter = 7;
-    handle_key(VKEY_F12, true);  // a running movie keeps its counter
+    handle_key(PcKey::F12, true);  // a running movie keeps its counter
     EXPECT_EQ(movie_counter, 7u);
-    handle_key(VKEY_F11, true);
+    handle_key(PcKey::F11, true);
     EXPECT_FALSE(movie_running);
-    handle_key(VKEY_F12, true);
+    handle_key(PcKey::F12, true);
     EXPECT_TRUE(movie_running);
     EXPECT_EQ(movie_counter, 0u);
 
     pcx_grab_mode = 1;  // F11 outside movie mode leaves a running movie alone
-    handle_key(VKEY_F11, true);
+    handle_key(PcKey::F11, true);
     EXPECT_TRUE(movie_running);
     movie_running = false;
     pcx_grab_mode = 0;  // off: F12 does nothing
-    handle_key(VKEY_F12, true);
+    handle_key(PcKey::F12, true);
     EXPECT_FALSE(movie_running);
     EXPECT_FALSE(exists("S0000000.PCX"));
 }
@@ -118,18 +118,18 @@ TEST_F(MainWindowRules, F12AndF11StartAndStopTheMovieInMovieModeOnly) {
 TEST_F(MainWindowRules, LAndPChangeTheStepConstantAndAskForItToBeShown) {
     struct {
         int32_t start;
-        int vk;
+        PcKey key;
         int32_t after;
     } cases[] = {
-        {1301652727, VKEY_L, 1300652727}, {10001, VKEY_L, -989999}, {10000, VKEY_L, 10000},
-        {-5, VKEY_L, -5},                 {1301652727, VKEY_P, 1302652727},
+        {1301652727, PcKey::L, 1300652727}, {10001, PcKey::L, -989999}, {10000, PcKey::L, 10000},
+        {-5, PcKey::L, -5},                 {1301652727, PcKey::P, 1302652727},
     };
     for (const auto& c : cases) {
         sound_step_constant = c.start;
-        EXPECT_TRUE(handle_key(c.vk, true));
+        EXPECT_TRUE(handle_key(c.key, true));
         EXPECT_EQ(sound_step_constant, c.after) << c.start;
         EXPECT_EQ(step_constant_text(), std::to_string(c.after));
-        EXPECT_FALSE(handle_key(c.vk, false));
+        EXPECT_FALSE(handle_key(c.key, false));
         EXPECT_EQ(sound_step_constant, c.after);
     }
 }
