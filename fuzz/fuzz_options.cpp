@@ -27,7 +27,7 @@ bool same(const HeadlessOptions& a, const HeadlessOptions& b) {
             return false;
     for (std::size_t i = 0; i < a.inputs.size(); ++i) {
         const InputEvent &x = a.inputs[i], &y = b.inputs[i];
-        if (x.touch != y.touch || x.key != y.key || x.column != y.column || x.row != y.row || x.from != y.from ||
+        if (x.touch != y.touch || x.button != y.button || x.column != y.column || x.row != y.row || x.from != y.from ||
             x.to != y.to)
             return false;
     }
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (step.file.empty() || step.address > 0x1FFFFF) std::abort();
     for (const InputEvent& e : first.inputs) {
         if (e.from > e.to) std::abort();
-        if (e.touch ? (e.column < 0 || e.column > 12 || e.row < 0 || e.row > 9) : e.key == 0) std::abort();
+        if (e.touch ? (e.column < 0 || e.column > 12 || e.row < 0 || e.row > 9) : e.button == Button::NONE) std::abort();
     }
     HeadlessOptions again;
     std::string error_again;
