@@ -66,15 +66,15 @@ ZX_ALWAYS_INLINE void set_bf_result(R& cpu, bool result) {
     flags_detail::set_flags(cpu, FLAG_Z | FLAG_V | FLAG_BF, result ? FLAG_BF : FLAG_Z);
 }
 
-ZX_OP(op_A0_A7) { bit_R<false, Hooks>(cpu, op); }
-ZX_OP(op_A8_AF) { bit_R<true, Hooks>(cpu, op); }
-ZX_OP(op_1C) { bit_mem(cpu, false); }
-ZX_OP(op_1D) { bit_mem(cpu, true); }
-ZX_OP(op_80_87) { bit_branch<false, Hooks>(cpu, op); }
-ZX_OP(op_88_8F) { bit_branch<true, Hooks>(cpu, op); }
+ZX_OP(bclr_reg) { bit_R<false, Hooks>(cpu, op); }
+ZX_OP(bset_reg) { bit_R<true, Hooks>(cpu, op); }
+ZX_OP(bclr_mem) { bit_mem(cpu, false); }
+ZX_OP(bset_mem) { bit_mem(cpu, true); }
+ZX_OP(bbc_reg) { bit_branch<false, Hooks>(cpu, op); }
+ZX_OP(bbs_reg) { bit_branch<true, Hooks>(cpu, op); }
 
 // Byte 1 = mm 000 bbb, byte 2 = R. mm 00: BMOV BF, R, #b; mm 01: BMOV R, #b, BF.
-ZX_OP(op_4E) {
+ZX_OP(bmov) {
     const uint8_t b1 = cpu.fetch_byte();
     if (b1 & 0xB8u) {  // only 00h-07h and 40h-47h are defined
         illegal_instruction(cpu);
@@ -91,7 +91,7 @@ ZX_OP(op_4E) {
 
 // Byte 1 = mm 000 bbb, byte 2 = R: 00 BCMP, 01 BAND, 10 BOR, 11 BXOR, each combining
 // bit b of R into the flags; none writes R.
-ZX_OP(op_4F) {
+ZX_OP(bflag) {
     const uint8_t b1 = cpu.fetch_byte();
     if (b1 & 0x38u) {
         illegal_instruction(cpu);

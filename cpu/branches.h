@@ -23,7 +23,7 @@ ZX_ALWAYS_INLINE void branch_relative(R& cpu) {
 
 // Pushes the return address (pc, already after the instruction) and goes to target.
 template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void call(R& cpu, uint16_t target, unsigned cycles8, unsigned cycles16) {
+ZX_ALWAYS_INLINE void call_to(R& cpu, uint16_t target, unsigned cycles8, unsigned cycles16) {
     push_word<Hooks>(cpu.pc(), cpu, cycles8, cycles16);
     cpu.jump(target);
 }
@@ -46,14 +46,14 @@ ZX_ALWAYS_INLINE void decrement_and_branch(R& cpu, unsigned op) {
 // CALL nnnn: 10 cycles (8-bit stack) or 12 (16-bit stack).
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void call_direct(R& cpu) {
-    call<Hooks>(cpu, cpu.fetch_word(), 10, 12);
+    call_to<Hooks>(cpu, cpu.fetch_word(), 10, 12);
 }
 
 // CALS: a call into 1000h-1FFFh, the high target bits from the opcode: 9 or 12 cycles.
 template <bool Hooks, class R>
 ZX_ALWAYS_INLINE void call_short(R& cpu, unsigned op) {
     const uint8_t n = cpu.fetch_byte();
-    call<Hooks>(cpu, static_cast<uint16_t>(0x1000u | ((op & 0x0Fu) << 8) | n), 9, 12);
+    call_to<Hooks>(cpu, static_cast<uint16_t>(0x1000u | ((op & 0x0Fu) << 8) | n), 9, 12);
 }
 
 // RET: 8 cycles (8-bit stack) or 10.
@@ -70,34 +70,34 @@ ZX_ALWAYS_INLINE void return_from_interrupt(R& cpu) {
     cpu.jump(pop_word<Hooks>(cpu, 10, 12));
 }
 
-ZX_OP(op_D0) { branch_relative<0>(cpu); }
-ZX_OP(op_D1) { branch_relative<1>(cpu); }
-ZX_OP(op_D2) { branch_relative<2>(cpu); }
-ZX_OP(op_D3) { branch_relative<3>(cpu); }
-ZX_OP(op_D4) { branch_relative<4>(cpu); }
-ZX_OP(op_D5) { branch_relative<5>(cpu); }
-ZX_OP(op_D6) { branch_relative<6>(cpu); }
-ZX_OP(op_D7) { branch_relative<7>(cpu); }
-ZX_OP(op_D8) { branch_relative<8>(cpu); }
-ZX_OP(op_D9) { branch_relative<9>(cpu); }
-ZX_OP(op_DA) { branch_relative<10>(cpu); }
-ZX_OP(op_DB) { branch_relative<11>(cpu); }
-ZX_OP(op_DC) { branch_relative<12>(cpu); }
-ZX_OP(op_DD) { branch_relative<13>(cpu); }
-ZX_OP(op_DE) { branch_relative<14>(cpu); }
-ZX_OP(op_DF) { branch_relative<15>(cpu); }
+ZX_OP(br_f) { branch_relative<0>(cpu); }
+ZX_OP(br_lt) { branch_relative<1>(cpu); }
+ZX_OP(br_le) { branch_relative<2>(cpu); }
+ZX_OP(br_ule) { branch_relative<3>(cpu); }
+ZX_OP(br_ov) { branch_relative<4>(cpu); }
+ZX_OP(br_mi) { branch_relative<5>(cpu); }
+ZX_OP(br_z) { branch_relative<6>(cpu); }
+ZX_OP(br_c) { branch_relative<7>(cpu); }
+ZX_OP(br_t) { branch_relative<8>(cpu); }
+ZX_OP(br_ge) { branch_relative<9>(cpu); }
+ZX_OP(br_gt) { branch_relative<10>(cpu); }
+ZX_OP(br_ugt) { branch_relative<11>(cpu); }
+ZX_OP(br_nov) { branch_relative<12>(cpu); }
+ZX_OP(br_pl) { branch_relative<13>(cpu); }
+ZX_OP(br_nz) { branch_relative<14>(cpu); }
+ZX_OP(br_nc) { branch_relative<15>(cpu); }
 
 // JMP cc, nnnn: 6 cycles taken or not.
-ZX_OP(op_90_9F) {
+ZX_OP(jmp_cc) {
     const uint16_t target = cpu.fetch_word();
     if (branch_condition(cpu, op & 0x0Fu)) cpu.jump(target);
     cpu.add_cycles(6);
 }
 
-ZX_OP(op_70_77) { decrement_and_branch<Hooks>(cpu, op); }
-ZX_OP(op_49) { call_direct<Hooks>(cpu); }
-ZX_OP(op_E0_EF) { call_short<Hooks>(cpu, op); }
-ZX_OP(op_F8) { return_from_call<Hooks>(cpu); }
-ZX_OP(op_F9) { return_from_interrupt<Hooks>(cpu); }
+ZX_OP(dbnz_r) { decrement_and_branch<Hooks>(cpu, op); }
+ZX_OP(call) { call_direct<Hooks>(cpu); }
+ZX_OP(cals) { call_short<Hooks>(cpu, op); }
+ZX_OP(ret) { return_from_call<Hooks>(cpu); }
+ZX_OP(iret) { return_from_interrupt<Hooks>(cpu); }
 
 }  // namespace cpu_ops

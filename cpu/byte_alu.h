@@ -74,33 +74,33 @@ ZX_ALWAYS_INLINE void cmp_mem_imm(R& cpu) {
     });
 }
 
-ZX_OP(op_10) { alu_r_r_build<0, Hooks>(cpu); }
-ZX_OP(op_11) { alu_r_r_build<1, Hooks>(cpu); }
-ZX_OP(op_12) { alu_r_r_build<2, Hooks>(cpu); }
-ZX_OP(op_13) { alu_r_r_build<3, Hooks>(cpu); }
-ZX_OP(op_14) { alu_r_r_build<4, Hooks>(cpu); }
-ZX_OP(op_15) { alu_r_r_build<5, Hooks>(cpu); }
-ZX_OP(op_16) { alu_r_r_build<6, Hooks>(cpu); }
-ZX_OP(op_17) { alu_r_r_build<7, Hooks>(cpu); }
+ZX_OP(cmp_r_r) { alu_r_r_build<0, Hooks>(cpu); }
+ZX_OP(add_r_r) { alu_r_r_build<1, Hooks>(cpu); }
+ZX_OP(sub_r_r) { alu_r_r_build<2, Hooks>(cpu); }
+ZX_OP(adc_r_r) { alu_r_r_build<3, Hooks>(cpu); }
+ZX_OP(sbc_r_r) { alu_r_r_build<4, Hooks>(cpu); }
+ZX_OP(and_r_r) { alu_r_r_build<5, Hooks>(cpu); }
+ZX_OP(or_r_r) { alu_r_r_build<6, Hooks>(cpu); }
+ZX_OP(xor_r_r) { alu_r_r_build<7, Hooks>(cpu); }
 
-ZX_OP(op_40) { alu_R_R_build<0, Hooks>(cpu); }
-ZX_OP(op_41) { alu_R_R_build<1, Hooks>(cpu); }
-ZX_OP(op_42) { alu_R_R_build<2, Hooks>(cpu); }
-ZX_OP(op_43) { alu_R_R_build<3, Hooks>(cpu); }
-ZX_OP(op_44) { alu_R_R_build<4, Hooks>(cpu); }
-ZX_OP(op_45) { alu_R_R_build<5, Hooks>(cpu); }
-ZX_OP(op_46) { alu_R_R_build<6, Hooks>(cpu); }
-ZX_OP(op_47) { alu_R_R_build<7, Hooks>(cpu); }
+ZX_OP(cmp_reg_reg) { alu_R_R_build<0, Hooks>(cpu); }
+ZX_OP(add_reg_reg) { alu_R_R_build<1, Hooks>(cpu); }
+ZX_OP(sub_reg_reg) { alu_R_R_build<2, Hooks>(cpu); }
+ZX_OP(adc_reg_reg) { alu_R_R_build<3, Hooks>(cpu); }
+ZX_OP(sbc_reg_reg) { alu_R_R_build<4, Hooks>(cpu); }
+ZX_OP(and_reg_reg) { alu_R_R_build<5, Hooks>(cpu); }
+ZX_OP(or_reg_reg) { alu_R_R_build<6, Hooks>(cpu); }
+ZX_OP(xor_reg_reg) { alu_R_R_build<7, Hooks>(cpu); }
 
-ZX_OP(op_50) { alu_R_imm_build<0, Hooks>(cpu); }
-ZX_OP(op_51) { alu_R_imm_build<1, Hooks>(cpu); }
-ZX_OP(op_52) { alu_R_imm_build<2, Hooks>(cpu); }
-ZX_OP(op_53) { alu_R_imm_build<3, Hooks>(cpu); }
-ZX_OP(op_54) { alu_R_imm_build<4, Hooks>(cpu); }
-ZX_OP(op_55) { alu_R_imm_build<5, Hooks>(cpu); }
-ZX_OP(op_56) { alu_R_imm_build<6, Hooks>(cpu); }
-ZX_OP(op_57) { alu_R_imm_build<7, Hooks>(cpu); }
+ZX_OP(cmp_reg_imm) { alu_R_imm_build<0, Hooks>(cpu); }
+ZX_OP(add_reg_imm) { alu_R_imm_build<1, Hooks>(cpu); }
+ZX_OP(sub_reg_imm) { alu_R_imm_build<2, Hooks>(cpu); }
+ZX_OP(adc_reg_imm) { alu_R_imm_build<3, Hooks>(cpu); }
+ZX_OP(sbc_reg_imm) { alu_R_imm_build<4, Hooks>(cpu); }
+ZX_OP(and_reg_imm) { alu_R_imm_build<5, Hooks>(cpu); }
+ZX_OP(or_reg_imm) { alu_R_imm_build<6, Hooks>(cpu); }
+ZX_OP(xor_reg_imm) { alu_R_imm_build<7, Hooks>(cpu); }
 
-ZX_OP(op_5A) { cmp_mem_imm<Hooks>(cpu); }
+ZX_OP(cmp_m8_imm) { cmp_mem_imm<Hooks>(cpu); }
 
 }  // namespace cpu_ops

@@ -6,10 +6,10 @@
 
 namespace cpu_ops {
 
-ZX_OP(op_illegal) { illegal_instruction(cpu); }
+ZX_OP(illegal) { illegal_instruction(cpu); }
 
 // STOP: CKC bit 7 keeps the clock running, and the instruction does nothing.
-ZX_OP(op_F0) {
+ZX_OP(stop) {
     if (!(reg_file[CKC] & 0x80)) {
         halt_state = 2;
         request_full_steps();
@@ -20,7 +20,7 @@ ZX_OP(op_F0) {
 
 // HALT: with DMC bit 7 set the blitter runs at once, then requests its interrupt,
 // which ends the halt when the DMA source is enabled and acceptable.
-ZX_OP(op_F1) {
+ZX_OP(halt) {
     halt_state = 1;
     request_full_steps();
     cpu.end_run();
@@ -33,11 +33,11 @@ ZX_OP(op_F1) {
     }
 }
 
-ZX_OP(op_FA) { cpu.flags() &= static_cast<uint8_t>(~FLAG_C); cpu.add_cycles(2); }  // CLRC
-ZX_OP(op_FB) { cpu.flags() ^= FLAG_C; cpu.add_cycles(2); }                         // COMC
-ZX_OP(op_FC) { cpu.flags() |= FLAG_C; cpu.add_cycles(2); }                         // SETC
-ZX_OP(op_FD) { cpu.flags() |= FLAG_I; cpu.add_cycles(2); }                         // EI
-ZX_OP(op_FE) { cpu.flags() &= static_cast<uint8_t>(~FLAG_I); cpu.add_cycles(2); }  // DI
-ZX_OP(op_FF) { cpu.add_cycles(2); }                                          // NOP
+ZX_OP(clrc) { cpu.flags() &= static_cast<uint8_t>(~FLAG_C); cpu.add_cycles(2); }
+ZX_OP(comc) { cpu.flags() ^= FLAG_C; cpu.add_cycles(2); }
+ZX_OP(setc) { cpu.flags() |= FLAG_C; cpu.add_cycles(2); }
+ZX_OP(ei) { cpu.flags() |= FLAG_I; cpu.add_cycles(2); }
+ZX_OP(di) { cpu.flags() &= static_cast<uint8_t>(~FLAG_I); cpu.add_cycles(2); }
+ZX_OP(nop) { cpu.add_cycles(2); }
 
 }  // namespace cpu_ops

@@ -267,7 +267,7 @@ void run_handler() {
 
 // Declares the handler of an opcode (or of a range of opcodes, which decode `op`): a
 // template on the build (Hooks) and on where pc and the cycle counter live (R).
-// cpu/handlers.h lists them in the opcode map.
+// cpu/handlers.h lists them in the opcode map, named by the operation they carry out.
 #define ZX_OP(name) \
     template <bool Hooks, class R> \
     ZX_ALWAYS_INLINE void name([[maybe_unused]] R& cpu, [[maybe_unused]] unsigned op)

@@ -31,7 +31,7 @@ constexpr uint8_t cost_jmp[3] = {7, 15, 19};
 constexpr uint8_t cost_call8[3] = {11, 19, 23};
 constexpr uint8_t cost_call16[3] = {14, 22, 26};
 
-ZX_OP(op_3E) {  // JMP
+ZX_OP(jmp_ind) {
     const uint8_t m = cpu.fetch_byte();
     const JumpForm form = jump_form(m);
     if (form == JUMP_ILLEGAL) {
@@ -44,7 +44,7 @@ ZX_OP(op_3E) {  // JMP
 
 // The target is read before the return address is pushed: a vector where the push
 // lands is read with its old contents.
-ZX_OP(op_3F) {  // CALL
+ZX_OP(call_ind) {
     const uint8_t m = cpu.fetch_byte();
     const JumpForm form = jump_form(m);
     if (form == JUMP_ILLEGAL) {

@@ -40,21 +40,21 @@ ZX_ALWAYS_INLINE void alu_ptr16_build(R& cpu) {
     });
 }
 
-ZX_OP(op_20) { alu_ptr8_build<0, Hooks>(cpu); }
-ZX_OP(op_21) { alu_ptr8_build<1, Hooks>(cpu); }
-ZX_OP(op_22) { alu_ptr8_build<2, Hooks>(cpu); }
-ZX_OP(op_23) { alu_ptr8_build<3, Hooks>(cpu); }
-ZX_OP(op_24) { alu_ptr8_build<4, Hooks>(cpu); }
-ZX_OP(op_25) { alu_ptr8_build<5, Hooks>(cpu); }
-ZX_OP(op_26) { alu_ptr8_build<6, Hooks>(cpu); }
-ZX_OP(op_27) { alu_ptr8_build<7, Hooks>(cpu); }
-ZX_OP(op_30) { alu_ptr16_build<0, Hooks>(cpu); }
-ZX_OP(op_31) { alu_ptr16_build<1, Hooks>(cpu); }
-ZX_OP(op_32) { alu_ptr16_build<2, Hooks>(cpu); }
-ZX_OP(op_33) { alu_ptr16_build<3, Hooks>(cpu); }
-ZX_OP(op_34) { alu_ptr16_build<4, Hooks>(cpu); }
-ZX_OP(op_35) { alu_ptr16_build<5, Hooks>(cpu); }
-ZX_OP(op_36) { alu_ptr16_build<6, Hooks>(cpu); }
-ZX_OP(op_37) { alu_ptr16_build<7, Hooks>(cpu); }
+ZX_OP(cmp_r_m8) { alu_ptr8_build<0, Hooks>(cpu); }
+ZX_OP(add_r_m8) { alu_ptr8_build<1, Hooks>(cpu); }
+ZX_OP(sub_r_m8) { alu_ptr8_build<2, Hooks>(cpu); }
+ZX_OP(adc_r_m8) { alu_ptr8_build<3, Hooks>(cpu); }
+ZX_OP(sbc_r_m8) { alu_ptr8_build<4, Hooks>(cpu); }
+ZX_OP(and_r_m8) { alu_ptr8_build<5, Hooks>(cpu); }
+ZX_OP(or_r_m8) { alu_ptr8_build<6, Hooks>(cpu); }
+ZX_OP(xor_r_m8) { alu_ptr8_build<7, Hooks>(cpu); }
+ZX_OP(cmp_r_m16) { alu_ptr16_build<0, Hooks>(cpu); }
+ZX_OP(add_r_m16) { alu_ptr16_build<1, Hooks>(cpu); }
+ZX_OP(sub_r_m16) { alu_ptr16_build<2, Hooks>(cpu); }
+ZX_OP(adc_r_m16) { alu_ptr16_build<3, Hooks>(cpu); }
+ZX_OP(sbc_r_m16) { alu_ptr16_build<4, Hooks>(cpu); }
+ZX_OP(and_r_m16) { alu_ptr16_build<5, Hooks>(cpu); }
+ZX_OP(or_r_m16) { alu_ptr16_build<6, Hooks>(cpu); }
+ZX_OP(xor_r_m16) { alu_ptr16_build<7, Hooks>(cpu); }
 
 }  // namespace cpu_ops

@@ -26,12 +26,12 @@ ZX_ALWAYS_INLINE void branch_on_memory_bit(R& cpu, bool want) {
     else cpu.add_cycles(taken ? 14 : 10);
 }
 
-ZX_OP(op_2A) { branch_on_memory_bit(cpu, false); }  // BBC
-ZX_OP(op_2B) { branch_on_memory_bit(cpu, true); }   // BBS
+ZX_OP(bbc_mem) { branch_on_memory_bit(cpu, false); }
+ZX_OP(bbs_mem) { branch_on_memory_bit(cpu, true); }
 
 // EXTS RR: the high byte becomes the sign of the low byte; both bytes are written
 // back, so an I/O register at either address sees a write.
-ZX_OP(op_2C) {
+ZX_OP(exts) {
     const uint8_t rr = cpu.fetch_byte();
     const uint16_t w = reg_word_read(cpu, rr);
     const uint16_t ext = (w & 0x80) ? 0xFF00 : 0x0000;
@@ -39,20 +39,20 @@ ZX_OP(op_2C) {
     cpu.add_cycles(6);
 }
 
-ZX_OP(op_2D) {  // DM #n: no effect beyond its cost
+ZX_OP(dm_imm) {  // DM #n: no effect beyond its cost
     cpu.fetch_byte();
     cpu.add_cycles(4);
 }
 
 // BTST R, #n: Z from R & n, V cleared, nothing stored.
-ZX_OP(op_2F) {
+ZX_OP(btst) {
     const uint8_t v = reg_space_read(cpu, cpu.fetch_byte());
     const uint8_t mask = cpu.fetch_byte();
     flags_detail::set_flags(cpu, FLAG_Z | FLAG_V, flag_if((v & mask) == 0, FLAG_Z));
     cpu.add_cycles(6);
 }
 
-ZX_OP(op_3D) {  // DM R: only the read of R, with its side effects
+ZX_OP(dm_reg) {  // DM R: only the read of R, with its side effects
     reg_space_read(cpu, cpu.fetch_byte());
     cpu.add_cycles(4);
 }

@@ -75,17 +75,17 @@ ZX_ALWAYS_INLINE void move_pair(R& cpu) {  // MOVW rrD, rrS
     cpu.add_cycles(7);
 }
 
-ZX_OP(op_28) { load_ptr8<Hooks>(cpu); }
-ZX_OP(op_29) { store_ptr8<Hooks>(cpu); }
-ZX_OP(op_38) { load_ptr16<1, Hooks>(cpu); }    // MOV r, 16-bit mode
-ZX_OP(op_39) { store_ptr16<1, Hooks>(cpu); }  // MOV 16-bit mode, r
-ZX_OP(op_3A) { load_ptr16<2, Hooks>(cpu); }    // MOVW rr, 16-bit mode
-ZX_OP(op_3B) { store_ptr16<2, Hooks>(cpu); }  // MOVW 16-bit mode, rr
-ZX_OP(op_3C) { move_pair<Hooks>(cpu); }
+ZX_OP(mov_r_m8) { load_ptr8<Hooks>(cpu); }
+ZX_OP(mov_m8_r) { store_ptr8<Hooks>(cpu); }
+ZX_OP(mov_r_m16) { load_ptr16<1, Hooks>(cpu); }
+ZX_OP(mov_m16_r) { store_ptr16<1, Hooks>(cpu); }
+ZX_OP(movw_rr_m16) { load_ptr16<2, Hooks>(cpu); }
+ZX_OP(movw_m16_rr) { store_ptr16<2, Hooks>(cpu); }
+ZX_OP(movw_rr_rr) { move_pair<Hooks>(cpu); }
 
 // MOV PS0, #n: a plain register-file store, no side effect and no breakpoint test.
 // The window base and the interrupt level change from the next access on.
-ZX_OP(op_2E) {
+ZX_OP(mov_ps0_imm) {
     reg_file[PS0] = cpu.fetch_byte();
     cpu.window_moved();
     cpu.add_cycles(4);

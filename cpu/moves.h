@@ -18,59 +18,46 @@ ZX_ALWAYS_INLINE void movm(R& cpu, uint8_t dst, uint8_t d, uint8_t m, uint8_t s)
 }
 
 // MOV R(byte 2), R(byte 1)
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void mov_R_R(R& cpu) {
+ZX_OP(mov_reg_reg) {
     const uint8_t v = reg_space_read<Hooks>(cpu, cpu.fetch_byte());
     reg_space_write<Hooks>(cpu, cpu.fetch_byte(), v);
     cpu.add_cycles(6);
 }
 
 // MOV R(byte 2), #n(byte 1)
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void mov_R_imm(R& cpu) {
+ZX_OP(mov_reg_imm) {
     const uint8_t n = cpu.fetch_byte();
     reg_space_write<Hooks>(cpu, cpu.fetch_byte(), n);
     cpu.add_cycles(6);
 }
 
-// MOV r, R(byte 1)
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void mov_r_R(R& cpu, unsigned op) {
+// MOV r(opcode & 7), R(byte 1)
+ZX_OP(mov_r_reg) {
     write_working<Hooks>(cpu, op & 7u, reg_space_read<Hooks>(cpu, cpu.fetch_byte()));
     cpu.add_cycles(4);
 }
 
-// MOV R(byte 1), r
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void mov_R_r(R& cpu, unsigned op) {
+// MOV R(byte 1), r(opcode & 7)
+ZX_OP(mov_reg_r) {
     const uint8_t a = cpu.fetch_byte();
     reg_space_write<Hooks>(cpu, a, read_working<Hooks>(cpu, op & 7u));
     cpu.add_cycles(4);
 }
 
-// MOV r, #n
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void mov_r_imm(R& cpu, unsigned op) {
+// MOV r(opcode & 7), #n
+ZX_OP(mov_r_imm) {
     write_working<Hooks>(cpu, op & 7u, cpu.fetch_byte());
     cpu.add_cycles(4);
 }
 
-// MOVW rr, #nnnn: the pair's two working registers, written directly.
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void movw_rr_imm(R& cpu, unsigned op) {
+// MOVW rr(opcode & 7), #nnnn: the pair's two working registers, written directly.
+ZX_OP(movw_rr_imm) {
     write_pair<Hooks>(cpu, op & 7u, cpu.fetch_word());
     cpu.add_cycles(6);
 }
 
-ZX_OP(op_48) { mov_R_R<Hooks>(cpu); }
-ZX_OP(op_58) { mov_R_imm<Hooks>(cpu); }
-ZX_OP(op_B0_B7) { mov_r_R<Hooks>(cpu, op); }
-ZX_OP(op_B8_BF) { mov_R_r<Hooks>(cpu, op); }
-ZX_OP(op_C0_C7) { mov_r_imm<Hooks>(cpu, op); }
-ZX_OP(op_78_7F) { movw_rr_imm<Hooks>(cpu, op); }
-
 // MOV p, #n: p is IE0, IE1, IR0, IR1 or P0-P3, written with its side effects.
-ZX_OP(op_C8_CF) {
+ZX_OP(mov_p_imm) {
     const uint8_t n = cpu.fetch_byte();
     cpu.leave();
     write_reg(static_cast<uint8_t>(0x10u + (op & 7u)), n);
@@ -79,7 +66,7 @@ ZX_OP(op_C8_CF) {
 }
 
 // MOVM R(byte 1), #m(byte 2), R(byte 3): the destination is read before the source.
-ZX_OP(op_5E) {
+ZX_OP(movm_reg_reg) {
     const uint8_t dst = cpu.fetch_byte();
     const uint8_t d = reg_space_read(cpu, dst);
     const uint8_t m = cpu.fetch_byte();
@@ -88,7 +75,7 @@ ZX_OP(op_5E) {
 }
 
 // MOVM R(byte 1), #m(byte 2), #n(byte 3)
-ZX_OP(op_5F) {
+ZX_OP(movm_reg_imm) {
     const uint8_t dst = cpu.fetch_byte();
     const uint8_t d = reg_space_read(cpu, dst);
     const uint8_t m = cpu.fetch_byte();
@@ -97,14 +84,14 @@ ZX_OP(op_5F) {
 }
 
 // MOVW RR(byte 2), RR(byte 1)
-ZX_OP(op_4A) {
+ZX_OP(movw_reg_reg) {
     const uint16_t w = reg_word_read(cpu, cpu.fetch_byte());
     reg_word_write(cpu, cpu.fetch_byte(), w);
     cpu.add_cycles(8);
 }
 
 // MOVW RR(byte 1), #nnnn(bytes 2-3)
-ZX_OP(op_4B) {
+ZX_OP(movw_reg_imm) {
     const uint8_t dst = cpu.fetch_byte();
     reg_word_write(cpu, dst, cpu.fetch_word());
     cpu.add_cycles(9);
@@ -112,7 +99,7 @@ ZX_OP(op_4B) {
 
 // MOV 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
 // A post-increment comes after the store, a pre-decrement before it.
-ZX_OP(op_5B) {
+ZX_OP(mov_m8_imm) {
     const uint8_t mode_byte = cpu.fetch_byte();
     if (mode_byte & 0x38u) {
         illegal_instruction(cpu);
@@ -127,7 +114,7 @@ ZX_OP(op_5B) {
 }
 
 // PUSHW RR(byte 1): 9 cycles with the 8-bit stack, 12 with the 16-bit stack.
-ZX_OP(op_1E) {
+ZX_OP(pushw) {
     const uint16_t w = reg_word_read(cpu, cpu.fetch_byte());
     const bool m16 = stack_mode16();
     stack_push_word(w);
@@ -136,7 +123,7 @@ ZX_OP(op_1E) {
 
 // POPW RR(byte 1): the stack pointer is raised before RR is written, so POPW SPH
 // leaves the popped word in the stack pointer. 13 cycles (8-bit stack) or 12.
-ZX_OP(op_1F) {
+ZX_OP(popw) {
     const uint8_t dst = cpu.fetch_byte();
     const bool m16 = stack_mode16();
     reg_word_write(cpu, dst, stack_pop_word());

@@ -180,23 +180,23 @@ ZX_ALWAYS_INLINE void ind_form(R& cpu, unsigned group) {
     cpu.add_cycles(IND_FORM_CYCLES[op]);
 }
 
-ZX_OP(op_00) { r_form_build<CLR, Hooks>(cpu); }
-ZX_OP(op_01) { r_form_build<NEG, Hooks>(cpu); }
-ZX_OP(op_02) { r_form_build<COM, Hooks>(cpu); }
-ZX_OP(op_03) { r_form_build<RR, Hooks>(cpu); }
-ZX_OP(op_04) { r_form_build<RL, Hooks>(cpu); }
-ZX_OP(op_05) { r_form_build<RRC, Hooks>(cpu); }
-ZX_OP(op_06) { r_form_build<RLC, Hooks>(cpu); }
-ZX_OP(op_07) { r_form_build<SRL, Hooks>(cpu); }
-ZX_OP(op_08) { r_form_build<INC, Hooks>(cpu); }
-ZX_OP(op_09) { r_form_build<DEC, Hooks>(cpu); }
-ZX_OP(op_0A) { r_form_build<SRA, Hooks>(cpu); }
-ZX_OP(op_0B) { r_form_build<SLL, Hooks>(cpu); }
-ZX_OP(op_0C) { r_form_build<DA, Hooks>(cpu); }
-ZX_OP(op_0D) { r_form_build<SWAP, Hooks>(cpu); }
-ZX_OP(op_0E) { r_form_build<PUSH, Hooks>(cpu); }
-ZX_OP(op_0F) { r_form_build<POP, Hooks>(cpu); }
-ZX_OP(op_1A) { ind_form(cpu, CLR); }
-ZX_OP(op_1B) { ind_form(cpu, INC); }
+ZX_OP(clr_reg) { r_form_build<CLR, Hooks>(cpu); }
+ZX_OP(neg_reg) { r_form_build<NEG, Hooks>(cpu); }
+ZX_OP(com_reg) { r_form_build<COM, Hooks>(cpu); }
+ZX_OP(rr_reg) { r_form_build<RR, Hooks>(cpu); }
+ZX_OP(rl_reg) { r_form_build<RL, Hooks>(cpu); }
+ZX_OP(rrc_reg) { r_form_build<RRC, Hooks>(cpu); }
+ZX_OP(rlc_reg) { r_form_build<RLC, Hooks>(cpu); }
+ZX_OP(srl_reg) { r_form_build<SRL, Hooks>(cpu); }
+ZX_OP(inc_reg) { r_form_build<INC, Hooks>(cpu); }
+ZX_OP(dec_reg) { r_form_build<DEC, Hooks>(cpu); }
+ZX_OP(sra_reg) { r_form_build<SRA, Hooks>(cpu); }
+ZX_OP(sll_reg) { r_form_build<SLL, Hooks>(cpu); }
+ZX_OP(da_reg) { r_form_build<DA, Hooks>(cpu); }
+ZX_OP(swap_reg) { r_form_build<SWAP, Hooks>(cpu); }
+ZX_OP(push_reg) { r_form_build<PUSH, Hooks>(cpu); }
+ZX_OP(pop_reg) { r_form_build<POP, Hooks>(cpu); }
+ZX_OP(single_ind_low) { ind_form(cpu, CLR); }
+ZX_OP(single_ind_high) { ind_form(cpu, INC); }
 
 }  // namespace cpu_ops

@@ -81,35 +81,35 @@ ZX_ALWAYS_INLINE void divide(R& cpu, uint8_t dst, uint16_t n, uint8_t d, int rem
     set_z_if(cpu, q == 0);
 }
 
-ZX_OP(op_18) { step_word<true, Hooks>(cpu); }
-ZX_OP(op_19) { step_word<false, Hooks>(cpu); }
+ZX_OP(incw) { step_word<true, Hooks>(cpu); }
+ZX_OP(decw) { step_word<false, Hooks>(cpu); }
 
-ZX_OP(op_60) { word_RR_RR_build<0, Hooks>(cpu); }
-ZX_OP(op_61) { word_RR_RR_build<1, Hooks>(cpu); }
-ZX_OP(op_62) { word_RR_RR_build<2, Hooks>(cpu); }
-ZX_OP(op_63) { word_RR_RR_build<3, Hooks>(cpu); }
-ZX_OP(op_64) { word_RR_RR_build<4, Hooks>(cpu); }
-ZX_OP(op_65) { word_RR_RR_build<5, Hooks>(cpu); }
-ZX_OP(op_66) { word_RR_RR_build<6, Hooks>(cpu); }
-ZX_OP(op_67) { word_RR_RR_build<7, Hooks>(cpu); }
+ZX_OP(cmpw_reg_reg) { word_RR_RR_build<0, Hooks>(cpu); }
+ZX_OP(addw_reg_reg) { word_RR_RR_build<1, Hooks>(cpu); }
+ZX_OP(subw_reg_reg) { word_RR_RR_build<2, Hooks>(cpu); }
+ZX_OP(adcw_reg_reg) { word_RR_RR_build<3, Hooks>(cpu); }
+ZX_OP(sbcw_reg_reg) { word_RR_RR_build<4, Hooks>(cpu); }
+ZX_OP(andw_reg_reg) { word_RR_RR_build<5, Hooks>(cpu); }
+ZX_OP(orw_reg_reg) { word_RR_RR_build<6, Hooks>(cpu); }
+ZX_OP(xorw_reg_reg) { word_RR_RR_build<7, Hooks>(cpu); }
 
-ZX_OP(op_68) { word_RR_imm_build<0, Hooks>(cpu); }
-ZX_OP(op_69) { word_RR_imm_build<1, Hooks>(cpu); }
-ZX_OP(op_6A) { word_RR_imm_build<2, Hooks>(cpu); }
-ZX_OP(op_6B) { word_RR_imm_build<3, Hooks>(cpu); }
-ZX_OP(op_6C) { word_RR_imm_build<4, Hooks>(cpu); }
-ZX_OP(op_6D) { word_RR_imm_build<5, Hooks>(cpu); }
-ZX_OP(op_6E) { word_RR_imm_build<6, Hooks>(cpu); }
-ZX_OP(op_6F) { word_RR_imm_build<7, Hooks>(cpu); }
+ZX_OP(cmpw_reg_imm) { word_RR_imm_build<0, Hooks>(cpu); }
+ZX_OP(addw_reg_imm) { word_RR_imm_build<1, Hooks>(cpu); }
+ZX_OP(subw_reg_imm) { word_RR_imm_build<2, Hooks>(cpu); }
+ZX_OP(adcw_reg_imm) { word_RR_imm_build<3, Hooks>(cpu); }
+ZX_OP(sbcw_reg_imm) { word_RR_imm_build<4, Hooks>(cpu); }
+ZX_OP(andw_reg_imm) { word_RR_imm_build<5, Hooks>(cpu); }
+ZX_OP(orw_reg_imm) { word_RR_imm_build<6, Hooks>(cpu); }
+ZX_OP(xorw_reg_imm) { word_RR_imm_build<7, Hooks>(cpu); }
 
 // MULT RR(byte 2), R(byte 1)
-ZX_OP(op_4C) { multiply(cpu, reg_space_read(cpu, cpu.fetch_byte())); }
+ZX_OP(mult_reg_reg) { multiply(cpu, reg_space_read(cpu, cpu.fetch_byte())); }
 // MULT RR(byte 2), #n(byte 1)
-ZX_OP(op_4D) { multiply(cpu, cpu.fetch_byte()); }
+ZX_OP(mult_reg_imm) { multiply(cpu, cpu.fetch_byte()); }
 
 // DIV RR(byte 2), RR(byte 1): the divisor is the low byte of the pair at RR(byte 1),
 // which afterwards holds the remainder in its high byte and the divisor in its low byte.
-ZX_OP(op_5C) {
+ZX_OP(div_reg_reg) {
     const uint8_t src = cpu.fetch_byte();
     const uint8_t d = static_cast<uint8_t>(reg_word_read(cpu, src));
     const uint8_t dst = cpu.fetch_byte();
@@ -118,7 +118,7 @@ ZX_OP(op_5C) {
 }
 
 // DIV RR(byte 2), #n(byte 1): the remainder is discarded.
-ZX_OP(op_5D) {
+ZX_OP(div_reg_imm) {
     const uint8_t d = cpu.fetch_byte();
     const uint8_t dst = cpu.fetch_byte();
     divide(cpu, dst, reg_word_read(cpu, dst), d, -1);
