@@ -4,6 +4,8 @@
 
 namespace zentrix_asm {
 
+// A label or EQU of this pass. Register names and words that read as numbers or registers
+// are not symbols, and no symbol is defined twice.
 void Assembler::define(const SourceFile& f, const Statement& s, const std::string& name, int64_t value,
                        int32_t physical, bool label) {
     if (register_index(name) >= 0 || upper(name) == "BF") {
@@ -25,6 +27,9 @@ void Assembler::define(const SourceFile& f, const Statement& s, const std::strin
     symbols_[full] = {value, physical, label, order_++};
 }
 
+// An expression's value at the current address. A name is a symbol of this pass; one not
+// defined yet (which makes the pass not final) has the value of the pass before, else it
+// is a register-file name, whose value is the register's address.
 EvalResult Assembler::eval(const SourceFile& f, int expr) {
     auto lookup = [&](const std::string& name, int64_t& v, int32_t& physical) -> int {
         const std::string full = full_name(name);

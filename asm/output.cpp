@@ -13,6 +13,8 @@ constexpr std::size_t LISTING_BYTES = 16;  // bytes listed per source line; the 
 
 }  // namespace
 
+// A listing line: the logical and physical address, the bytes placed in rows of four (up
+// to 16, then "...") and the source line beside the first row.
 void Assembler::list_line(const SourceFile& f, const Statement& s, int64_t logical, int64_t physical,
                           const uint8_t* b, std::size_t n) {
     char head[40];
@@ -37,6 +39,11 @@ void Assembler::list_line(const SourceFile& f, const Statement& s, int64_t logic
     listing_ += f.lines[static_cast<std::size_t>(s.line - 1)];
     listing_ += rest;
     listing_ += "\n";
+}
+
+// A line that places no bytes: its addresses and its source.
+void Assembler::list_without_bytes(const SourceFile& f, const Statement& s) {
+    if (emit_listing_) list_line(f, s, logical_, physical_, nullptr, 0);
 }
 
 }  // namespace zentrix_asm

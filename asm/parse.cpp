@@ -10,11 +10,210 @@ namespace zentrix_asm {
 
 namespace {
 
+// The condition that an upper-case word names (JMP cc, BR cc); -1 for any other word.
 int condition_index(const std::string& upper) {
     for (int i = 0; i < 16; ++i)
         if (upper == condition_names[i]) return i;
     return -1;
 }
+
+// Keeps a statement's first fault: the one it reports.
+void fault(Statement& s, int column, const std::string& why) {
+    if (s.error.empty()) {
+        s.error = why;
+        s.error_column = column;
+    }
+}
+
+// name EQU expr, name = expr: true when the line is one (the value's tokens are kept for
+// the passes).
+bool equ_line(Statement& s, const std::vector<Token>& t) {
+    if (t.size() < 2 || t[0].type != T_IDENT ||
+        !((t[1].type == T_IDENT && upper(t[1].text) == "EQU") || (t[1].type == T_OP && t[1].text == "=")))
+        return false;
+    s.label = t[0].text;
+    s.label_column = t[0].column;
+    s.op = Op::Equ;
+    s.word = "EQU";
+    s.word_column = t[1].column;
+    s.raw.emplace_back(t.begin() + 2, t.end());
+    if (s.raw.back().empty()) fault(s, t[1].column, "EQU needs a value");
+    return true;
+}
+
+// The tokens from i on, split at the commas outside parentheses: one list per operand.
+std::vector<std::vector<Token>> operand_tokens(const std::vector<Token>& t, std::size_t i) {
+    std::vector<std::vector<Token>> operands;
+    if (i >= t.size()) return operands;
+    std::vector<Token> current;
+    int depth = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i].type == T_OP && t[i].text == "," && depth == 0) {
+            operands.push_back(current);
+            current.clear();
+            continue;
+        }
+        if (t[i].type == T_OP && t[i].text == "(") ++depth;
+        if (t[i].type == T_OP && t[i].text == ")") --depth;
+        current.push_back(t[i]);
+    }
+    operands.push_back(current);
+    return operands;
+}
+
+// One instruction operand's tokens into its form. The forms tried in turn return true when
+// the tokens are of their form: the operand is then read, or its fault kept.
+class OperandReader {
+public:
+    OperandReader(ExprPool& pool, Statement& s, const std::vector<Token>& t)
+        : pool_(pool), s_(s), t_(t), n_(t.size()) {}
+
+    // False when the operand has a fault (the statement keeps the first).
+    bool read(Operand& o) {
+        o.column = t_[0].column;
+        if (is_op(0, "#")) {
+            immediate(o);
+        } else if (is_op(0, "@")) {
+            at_form(o);
+        } else if (!stepped_pointer(o) && !single_word(o) && !register_space(o) && !indexed(o)) {
+            o.kind = K_EXPR;
+            expression(0, n_, o.expr);
+        }
+        return ok_;
+    }
+
+private:
+    ExprPool& pool_;
+    Statement& s_;
+    const std::vector<Token>& t_;
+    const std::size_t n_;
+    bool ok_ = true;
+
+    void fail(int column, const std::string& why) {
+        ok_ = false;
+        fault(s_, column, why);
+    }
+    bool is_op(std::size_t k, const char* text) const { return k < n_ && t_[k].type == T_OP && t_[k].text == text; }
+    // A working register or pair at token k, into r; false for anything else, and for a
+    // register word out of range (its fault kept).
+    bool reg_at(std::size_t k, Operand& r) {
+        std::string why;
+        if (k >= n_ || t_[k].type != T_IDENT || !register_word(t_[k].text, r, why)) return false;
+        if (!why.empty()) {
+            fail(t_[k].column, why);
+            return false;
+        }
+        return r.kind == K_REG || r.kind == K_PAIR;
+    }
+    // Tokens [b, e) as an expression, into out.
+    void expression(std::size_t b, std::size_t e, int& out) {
+        std::string why;
+        int column = 0;
+        out = parse_expression(pool_, t_, b, e, why, column);
+        if (out < 0) fail(column, why);
+    }
+
+    // #expr
+    void immediate(Operand& o) {
+        o.kind = K_IMM;
+        if (n_ == 1) return fail(t_[0].column, "# needs a value");
+        expression(1, n_, o.expr);
+    }
+
+    // @r, @rr: pointers; @nnnn(r), @nnnn: the jumps through memory.
+    void at_form(Operand& o) {
+        Operand r{};
+        if (n_ == 2 && reg_at(1, r)) {
+            o.kind = r.kind == K_REG ? K_IND8 : K_IND16;
+            o.reg = r.reg;
+            if (o.kind == K_IND8 && o.reg > 7) fail(t_[1].column, "only r0-r7 can be pointers");
+            return;
+        }
+        if (!ok_) return;
+        if (n_ >= 5 && is_op(n_ - 3, "(") && is_op(n_ - 1, ")") && reg_at(n_ - 2, r)) {
+            if (r.kind != K_REG || r.reg > 7) return fail(t_[n_ - 2].column, "the index of @nnnn(r) is r1-r7");
+            o.kind = K_JIDX;
+            o.reg = r.reg;
+            return expression(1, n_ - 3, o.expr);
+        }
+        if (!ok_) return;
+        if (n_ == 1) return fail(t_[0].column, "@ needs a pointer or an address");
+        o.kind = K_JMEM;
+        expression(1, n_, o.expr);
+    }
+
+    // (r)+, (rr)+ and -(r), -(rr): pointers stepped after or before the access.
+    bool stepped_pointer(Operand& o) {
+        Operand r{};
+        if (n_ == 4 && is_op(0, "(") && is_op(2, ")") && is_op(3, "+") && reg_at(1, r)) {
+            o.kind = r.kind == K_REG ? K_POST8 : K_POST16;
+            o.reg = r.reg;
+            if (o.kind == K_POST8 && o.reg > 7) fail(t_[1].column, "only r0-r7 can be pointers");
+            return true;
+        }
+        if (!ok_) return true;
+        if (n_ == 4 && is_op(0, "-") && is_op(1, "(") && is_op(3, ")") && reg_at(2, r)) {
+            o.kind = r.kind == K_REG ? K_PRE8 : K_PRE16;
+            o.reg = r.reg;
+            if (o.kind == K_PRE8 && o.reg > 7) fail(t_[2].column, "only r0-r7 can be pointers");
+            return true;
+        }
+        return !ok_;
+    }
+
+    // One word: a register word (rN, rrN, RN, RRN, pN), BF or a register-file name. Any
+    // other word is left to be an expression, and noted when it names a condition.
+    bool single_word(Operand& o) {
+        if (n_ != 1 || t_[0].type != T_IDENT) return false;
+        std::string why;
+        if (register_word(t_[0].text, o, why)) {
+            if (!why.empty()) fail(t_[0].column, why);
+            return true;
+        }
+        const std::string u = upper(t_[0].text);
+        if (u == "BF") {
+            o.kind = K_BF;
+            return true;
+        }
+        int index = register_index(t_[0].text);
+        if (index >= 0) {
+            o.kind = K_RSP;
+            o.reg = index;
+            o.named = true;
+            return true;
+        }
+        o.cond = condition_index(u);
+        return false;
+    }
+
+    // R(expr), RR(expr): register-space operands at a computed address.
+    bool register_space(Operand& o) {
+        if (n_ < 3 || t_[0].type != T_IDENT || (t_[0].text != "R" && t_[0].text != "RR") || !is_op(1, "(") ||
+            !is_op(n_ - 1, ")"))
+            return false;
+        o.kind = t_[0].text == "R" ? K_RSP : K_RRSP;
+        expression(2, n_ - 1, o.expr);
+        return true;
+    }
+
+    // n(r), nnnn(rr): indexed memory.
+    bool indexed(Operand& o) {
+        Operand r{};
+        if (!(n_ >= 4 && is_op(n_ - 3, "(") && is_op(n_ - 1, ")") && reg_at(n_ - 2, r))) return !ok_;
+        if (r.kind == K_REG && r.reg > 7) {
+            fail(t_[n_ - 2].column, "only r1-r7 can be index registers");
+            return true;
+        }
+        o.kind = r.kind == K_REG ? K_IDX8 : K_IDX16;
+        o.reg = r.reg;
+        if (o.reg == 0) {
+            fail(t_[n_ - 2].column, std::string(r.kind == K_REG ? "r0" : "rr0") + " cannot be an index register");
+            return true;
+        }
+        expression(0, n_ - 3, o.expr);
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -74,6 +273,8 @@ std::string Assembler::find(const SourceFile& f, const std::string& name) {
     return here;
 }
 
+// The source file at path, read and parsed at its first use; nullptr, with the reason in
+// why, when it cannot be read.
 SourceFile* Assembler::load(const std::string& path, std::string& why) {
     auto it = files_.find(path);
     if (it != files_.end()) return it->second.get();
@@ -92,6 +293,8 @@ SourceFile* Assembler::load(const std::string& path, std::string& why) {
     return p;
 }
 
+// The file's lines (without their line ends), each parsed into its statement; a line that
+// does not tokenize keeps the fault.
 void Assembler::parse_file(SourceFile& f, const std::string& text) {
     std::size_t pos = 0;
     int number = 0;
@@ -119,168 +322,34 @@ void Assembler::parse_file(SourceFile& f, const std::string& text) {
     }
 }
 
+// One line's tokens: [label:] [mnemonic or directive [operand, ...]], or name EQU value.
+// An instruction's operands are read into their forms here; a directive's keep their tokens.
 void Assembler::parse_line(SourceFile& f, Statement& s, const std::vector<Token>& t) {
+    if (t.empty() || equ_line(s, t)) return;
     std::size_t i = 0;
-    auto fail = [&](int column, const std::string& why) {
-        if (s.error.empty()) {
-            s.error = why;
-            s.error_column = column;
-        }
-    };
-    if (t.empty()) return;
-    // name EQU expr, name = expr
-    if (t.size() >= 2 && t[0].type == T_IDENT &&
-        ((t[1].type == T_IDENT && upper(t[1].text) == "EQU") || (t[1].type == T_OP && t[1].text == "="))) {
-        s.label = t[0].text;
-        s.label_column = t[0].column;
-        s.op = Op::Equ;
-        s.word = "EQU";
-        s.word_column = t[1].column;
-        s.raw.emplace_back(t.begin() + 2, t.end());
-        if (s.raw.back().empty()) fail(t[1].column, "EQU needs a value");
-        return;
-    }
     if (t.size() >= 2 && t[0].type == T_IDENT && t[1].type == T_OP && t[1].text == ":") {
         s.label = t[0].text;
         s.label_column = t[0].column;
         i = 2;
     }
     if (i == t.size()) return;
-    if (t[i].type != T_IDENT) return fail(t[i].column, "expected a mnemonic or directive, found '" + t[i].text + "'");
+    if (t[i].type != T_IDENT) return fault(s, t[i].column, "expected a mnemonic or directive, found '" + t[i].text + "'");
     s.word = upper(t[i].text);
-    if (!s.word.empty() && s.word[0] == '.' && is_directive(s.word.substr(1))) s.word.erase(0, 1);
+    if (!s.word.empty() && s.word[0] == '.' && is_directive(s.word.substr(1))) s.word.erase(0, 1);  // .ORG as ORG
     s.word_column = t[i].column;
     s.op = Op::Cmd;
-    ++i;
-    // Operands: split at commas outside parentheses.
-    std::vector<Token> current;
-    int depth = 0;
-    bool any = i < t.size();
-    for (; i < t.size(); ++i) {
-        if (t[i].type == T_OP && t[i].text == "," && depth == 0) {
-            s.raw.push_back(current);
-            current.clear();
-            continue;
-        }
-        if (t[i].type == T_OP && t[i].text == "(") ++depth;
-        if (t[i].type == T_OP && t[i].text == ")") --depth;
-        current.push_back(t[i]);
-    }
-    if (any) s.raw.push_back(current);
+    s.raw = operand_tokens(t, i + 1);
     for (const auto& r : s.raw)
-        if (r.empty()) return fail(s.word_column, "empty operand");
+        if (r.empty()) return fault(s, s.word_column, "empty operand");
     if (is_directive(s.word)) return;
     if (mnemonic_table().find(s.word) == mnemonic_table().end())
-        return fail(s.word_column, "unknown mnemonic '" + s.word + "'");
+        return fault(s, s.word_column, "unknown mnemonic '" + s.word + "'");
     for (const auto& r : s.raw) {
         Operand o{};
-        if (!parse_operand(f, s, r, o)) return;
+        if (!OperandReader(f.pool, s, r).read(o)) return;
         s.operands.push_back(o);
     }
     s.raw.clear();
-}
-
-bool Assembler::parse_operand(SourceFile& f, Statement& s, const std::vector<Token>& t, Operand& o) {
-    auto fail = [&](int column, const std::string& why) {
-        if (s.error.empty()) {
-            s.error = why;
-            s.error_column = column;
-        }
-        return false;
-    };
-    auto is_op = [&](std::size_t k, const char* text) {
-        return k < t.size() && t[k].type == T_OP && t[k].text == text;
-    };
-    auto reg_at = [&](std::size_t k, Operand& r) {
-        std::string why;
-        if (k >= t.size() || t[k].type != T_IDENT || !register_word(t[k].text, r, why)) return false;
-        if (!why.empty()) return fail(t[k].column, why);
-        return r.kind == K_REG || r.kind == K_PAIR;
-    };
-    auto expression = [&](std::size_t b, std::size_t e, int& out) {
-        std::string why;
-        int column = 0;
-        out = parse_expression(f.pool, t, b, e, why, column);
-        if (out < 0) return fail(column, why);
-        return true;
-    };
-    const std::size_t n = t.size();
-    o.column = t[0].column;
-    Operand r{};
-    if (is_op(0, "#")) {
-        o.kind = K_IMM;
-        if (n == 1) return fail(t[0].column, "# needs a value");
-        return expression(1, n, o.expr);
-    }
-    if (is_op(0, "@")) {
-        if (n == 2 && reg_at(1, r)) {
-            o.kind = r.kind == K_REG ? K_IND8 : K_IND16;
-            o.reg = r.reg;
-            if (o.kind == K_IND8 && o.reg > 7) return fail(t[1].column, "only r0-r7 can be pointers");
-            return true;
-        }
-        if (!s.error.empty()) return false;
-        if (n >= 5 && is_op(n - 3, "(") && is_op(n - 1, ")") && reg_at(n - 2, r)) {
-            if (r.kind != K_REG || r.reg > 7) return fail(t[n - 2].column, "the index of @nnnn(r) is r1-r7");
-            o.kind = K_JIDX;
-            o.reg = r.reg;
-            return expression(1, n - 3, o.expr);
-        }
-        if (!s.error.empty()) return false;
-        if (n == 1) return fail(t[0].column, "@ needs a pointer or an address");
-        o.kind = K_JMEM;
-        return expression(1, n, o.expr);
-    }
-    if (n == 4 && is_op(0, "(") && is_op(2, ")") && is_op(3, "+") && reg_at(1, r)) {
-        o.kind = r.kind == K_REG ? K_POST8 : K_POST16;
-        o.reg = r.reg;
-        if (o.kind == K_POST8 && o.reg > 7) return fail(t[1].column, "only r0-r7 can be pointers");
-        return true;
-    }
-    if (!s.error.empty()) return false;
-    if (n == 4 && is_op(0, "-") && is_op(1, "(") && is_op(3, ")") && reg_at(2, r)) {
-        o.kind = r.kind == K_REG ? K_PRE8 : K_PRE16;
-        o.reg = r.reg;
-        if (o.kind == K_PRE8 && o.reg > 7) return fail(t[2].column, "only r0-r7 can be pointers");
-        return true;
-    }
-    if (!s.error.empty()) return false;
-    if (n == 1 && t[0].type == T_IDENT) {
-        std::string why;
-        if (register_word(t[0].text, o, why)) {
-            if (!why.empty()) return fail(t[0].column, why);
-            return true;
-        }
-        const std::string u = upper(t[0].text);
-        if (u == "BF") {
-            o.kind = K_BF;
-            return true;
-        }
-        int index = register_index(t[0].text);
-        if (index >= 0) {
-            o.kind = K_RSP;
-            o.reg = index;
-            o.named = true;
-            return true;
-        }
-        o.cond = condition_index(u);
-    }
-    if (n >= 3 && t[0].type == T_IDENT && (t[0].text == "R" || t[0].text == "RR") && is_op(1, "(") &&
-        is_op(n - 1, ")")) {
-        o.kind = t[0].text == "R" ? K_RSP : K_RRSP;
-        return expression(2, n - 1, o.expr);
-    }
-    if (n >= 4 && is_op(n - 3, "(") && is_op(n - 1, ")") && reg_at(n - 2, r)) {
-        if (r.kind == K_REG && r.reg > 7) return fail(t[n - 2].column, "only r1-r7 can be index registers");
-        o.kind = r.kind == K_REG ? K_IDX8 : K_IDX16;
-        o.reg = r.reg;
-        if (o.reg == 0) return fail(t[n - 2].column, std::string(r.kind == K_REG ? "r0" : "rr0") +
-                                                          " cannot be an index register");
-        return expression(0, n - 3, o.expr);
-    }
-    if (!s.error.empty()) return false;
-    o.kind = K_EXPR;
-    return expression(0, n, o.expr);
 }
 
 }  // namespace zentrix_asm
