@@ -27,6 +27,13 @@ app|app|$machine debugger app
 headless|headless|$machine debugger app headless
 win32|platform/win32|$machine debugger app platform"
 
+# same_findings WHAT FOUND WANT: true when a planted case gave exactly the findings wanted.
+same_findings() {
+    [ "$2" = "$3" ] && return 0
+    printf '%s: found\n%s\ninstead of\n%s\n' "$1" "$2" "$3"
+    return 1
+}
+
 # ---- Includes ----
 
 # Prints "file:line: text" for every include by a file under $tree/$dirs of a project
@@ -116,13 +123,7 @@ win32: platform/win32/bad.cpp:3:#include "headless/options.h"
 windows: debugger/bad.h:2:#include <dsound.h>
 windows: sound/device.cpp:1:#include <windows.h>
 hooks: core/debug_hooks.h:2:#include "core/host.h"'
-    if [ "$found" != "$want" ]; then
-        echo "planted tree: found"
-        echo "$found"
-        echo "instead of"
-        echo "$want"
-        status=1
-    fi
+    same_findings "planted tree" "$found" "$want" || status=1
     rm -rf "$tree"
     return $status
 }
@@ -225,13 +226,7 @@ machine: host_show_stop()
 debugger: app_refresh()
 asm: debugger_table_fill()
 app: front_end_only()'
-    if [ "$found" != "$want" ]; then
-        echo "planted libraries: found"
-        echo "$found"
-        echo "instead of"
-        echo "$want"
-        status=1
-    fi
+    same_findings "planted libraries" "$found" "$want" || status=1
     rm -rf "$dir"
     return $status
 }
