@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <queue>
+#include <set>
 
 #include "asm/assembler_impl.h"
 
@@ -46,12 +48,14 @@ bool Assembler::run(const std::string& path) {
         }
     }
     check_overlaps();
+    check_cut_labels();
     result_.lines = lines_;
     result_.errors = errors_;
+    result_.warnings = warnings_;
     if (!errors_.empty()) return false;
     lay_out_image();
     collect_symbols();
-    result_.listing = listing_;
+    result_.listing = listing_ + symbol_table();
     return true;
 }
 
@@ -74,6 +78,11 @@ void Assembler::pass(SourceFile& top) {
     physical_ = 0;
     global_.clear();
     errors_.clear();
+    warnings_.clear();
+    error_seen_.clear();
+    macros_.clear();
+    bank_chosen_ = mapping_warned_ = false;
+    listed_path_.clear();
     bytes_.clear();
     chunks_.clear();
     listing_.clear();
@@ -84,17 +93,23 @@ void Assembler::pass(SourceFile& top) {
     walk(top, 0);
 }
 
-// The statements of one file in order, up to an END; an IF still open at its end is an error.
+// The statements of one file in order, up to an END; an IF still open at its end is an
+// error. A MACRO or REPT line takes its body with it, up to its ENDM or ENDR.
 void Assembler::walk(SourceFile& f, unsigned depth) {
     const std::size_t conds_before = conds_.size();
-    for (Statement& s : f.statements) {
+    for (std::size_t i = 0; i < f.statements.size(); ++i) {
+        Statement& s = f.statements[i];
         if (ended_) break;
         if (++lines_ > MAX_LINES) {
             // Past the error limit too: this is why the assembly stopped.
-            errors_.push_back(f.path + ":" + std::to_string(s.line) +
+            errors_.push_back(f.context + f.path + ":" + std::to_string(s.line) +
                               ":1: more than a million lines to assemble (an INCLUDE that includes itself?)");
             overflow_ = ended_ = true;
             break;
+        }
+        if (s.op == Op::Cmd && (s.word == "MACRO" || s.word == "REPT")) {
+            i = block(f, i, depth);
+            continue;
         }
         statement(f, s, depth);
     }
@@ -119,7 +134,7 @@ void Assembler::statement(SourceFile& f, Statement& s, unsigned depth) {
         int64_t v;
         bool known;
         if (raw_value(f, s, s.raw[0], v, known)) define(f, s, s.label, v, -1, false);
-        list_without_bytes(f, s);
+        list_equ(f, s, v);
         return;
     }
     if (!s.label.empty()) {
@@ -127,6 +142,7 @@ void Assembler::statement(SourceFile& f, Statement& s, unsigned depth) {
         define(f, s, s.label, logical_, static_cast<int32_t>(physical_), true);
     }
     if (s.op == Op::None) return list_without_bytes(f, s);
+    if (s.macro_use) return use_macro(f, s, depth);
     if (is_directive(s.word)) return directive(f, s, depth);
     instruction(f, s);
 }
@@ -149,6 +165,7 @@ void Assembler::advance(const SourceFile& f, const Statement& s, int64_t n) {
 // would reach past the 2 MB space are not placed, and advance() reports them.
 void Assembler::emit(const SourceFile& f, const Statement& s, const std::vector<uint8_t>& out) {
     if (emit_listing_) list_line(f, s, logical_, physical_, out.data(), out.size());
+    if (!out.empty()) check_reset_mapping(f, s, out.size());
     if (!out.empty() && bytes_.size() + out.size() > MAX_BYTES) {
         if (!overflow_) error(f, s.line, s.word_column, "more bytes than the 2 MB space holds, many times over");
         overflow_ = ended_ = true;
@@ -161,32 +178,126 @@ void Assembler::emit(const SourceFile& f, const Statement& s, const std::vector<
     advance(f, s, static_cast<int64_t>(out.size()));
 }
 
-// An error as "FILE:LINE:COLUMN: message"; after MAX_ERRORS of them, one line that says so.
+// An error as "FILE:LINE:COLUMN: message" (after the macro use it came from); after
+// MAX_ERRORS of them, one line that says so. An error met again (in every repetition of a
+// REPT) is reported once.
 void Assembler::error(const SourceFile& f, int line, int column, const std::string& message) {
     if (errors_.size() >= MAX_ERRORS) return;
-    errors_.push_back(f.path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message);
+    std::string text = f.context + f.path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
+    if (!error_seen_.emplace(text, true).second) return;
+    errors_.push_back(std::move(text));
     if (errors_.size() == MAX_ERRORS) errors_.push_back(f.path + ":" + std::to_string(line) + ":" +
                                                         std::to_string(column) + ": too many errors, the rest not shown");
 }
 
-// Bytes placed twice at a physical address are an error, at the later placement. Sorts the
-// chunks by physical address.
+// A warning as "FILE:LINE:COLUMN: warning: message"; it does not stop the outputs.
+void Assembler::warning(const SourceFile& f, int line, int column, const std::string& message) {
+    if (warnings_.size() >= MAX_ERRORS) return;
+    warnings_.push_back(f.context + f.path + ":" + std::to_string(line) + ":" + std::to_string(column) +
+                        ": warning: " + message);
+}
+
+std::string Assembler::where(const SourceFile& f, int line) { return f.path + ":" + std::to_string(line) + f.origin; }
+
+// Bytes placed twice at a physical address are an error at the statement that placed
+// them later, naming the earlier one. The chunks are swept in physical order with those
+// still open at each start (every one of them overlaps it): a chunk is blamed when an
+// open one was placed before it, and an open one placed after it is blamed on it.
 void Assembler::check_overlaps() {
     std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) {
         return a.physical != b.physical ? a.physical < b.physical : a.offset < b.offset;
     });
-    uint32_t end = 0;
-    bool any = false;
-    for (const Chunk& c : chunks_) {
-        if (c.size == 0) continue;
-        if (any && c.physical < end) {
-            char text[100];
-            std::snprintf(text, sizeof text, "bytes at physical %06Xh overlap bytes placed before", c.physical);
-            error(*c.file, c.line, c.column, text);
+    std::vector<int> blamed(chunks_.size(), -1);  // the earlier chunk each one is blamed on
+    std::set<std::pair<std::size_t, std::size_t>> open, unblamed;  // (offset, chunk) by placement order
+    using End = std::pair<uint32_t, std::size_t>;
+    std::priority_queue<End, std::vector<End>, std::greater<End>> ends;  // open chunks by their end
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        const Chunk& c = chunks_[i];
+        while (!ends.empty() && ends.top().first <= c.physical) {
+            const std::size_t k = ends.top().second;
+            open.erase({chunks_[k].offset, k});
+            unblamed.erase({chunks_[k].offset, k});
+            ends.pop();
         }
-        end = std::max(end, c.physical + static_cast<uint32_t>(c.size));
-        any = true;
+        if (!open.empty() && open.begin()->first < c.offset) blamed[i] = static_cast<int>(open.begin()->second);
+        for (auto it = unblamed.upper_bound({c.offset, chunks_.size()}); it != unblamed.end();) {
+            blamed[it->second] = static_cast<int>(i);
+            it = unblamed.erase(it);
+        }
+        open.insert({c.offset, i});
+        if (blamed[i] < 0) unblamed.insert({c.offset, i});
+        ends.push({c.physical + static_cast<uint32_t>(c.size), i});
     }
+    // In the order of placement, as the lines were assembled.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+        if (blamed[i] >= 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return chunks_[a].offset < chunks_[b].offset; });
+    for (std::size_t i : order) {
+        const Chunk& c = chunks_[i];
+        const Chunk& before = chunks_[static_cast<std::size_t>(blamed[i])];
+        char text[100];
+        std::snprintf(text, sizeof text, "bytes at physical %06Xh overlap bytes placed before at ",
+                      std::max(c.physical, before.physical));
+        error(*c.file, c.line, c.column, text + where(*before.file, before.line));
+    }
+}
+
+// Labels that the symbol file's 16 characters make one name: a warning at the label that
+// is cut, naming the other.
+void Assembler::check_cut_labels() {
+    std::vector<std::pair<const std::string*, const Symbol*>> labels;
+    for (const auto& [name, sym] : symbols_)
+        if (sym.label) labels.push_back({&name, &sym});
+    std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.second->order < b.second->order; });
+    std::unordered_map<std::string, std::size_t> first;  // the name as cut, the first label of it
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const std::string& name = *labels[i].first;
+        auto [it, fresh] = first.emplace(name.substr(0, SYMBOL_NAME_CHARS), i);
+        if (fresh) continue;
+        const std::string& other = *labels[it->second].first;
+        // The later label when it is the one cut, else the earlier one (the later fills all 16).
+        const bool later_cut = name.size() > SYMBOL_NAME_CHARS;
+        const Symbol& at = later_cut ? *labels[i].second : *labels[it->second].second;
+        const Symbol& by = later_cut ? *labels[it->second].second : *labels[i].second;
+        warning(*at.file, at.line, at.column,
+                "label '" + (later_cut ? name : other) + "' is cut to '" + name.substr(0, SYMBOL_NAME_CHARS) +
+                    "' in the symbol file, the name of '" + (later_cut ? other : name) + "' (" +
+                    where(*by.file, by.line) + ") too");
+    }
+}
+
+// Bytes placed without BANK or PHYS, at a logical address where a reset does not show them
+// (every MMU register 0 maps bank 0: logical 1000h-1FFFh is physical 1000h-1FFFh, the
+// other windows show physical 0000h-1FFFh): a warning, once from each ORG on.
+void Assembler::check_reset_mapping(const SourceFile& f, const Statement& s, std::size_t n) {
+    if (bank_chosen_ || mapping_warned_) return;
+    const int64_t end = logical_ + static_cast<int64_t>(n);
+    int64_t a;
+    if (logical_ < 0x1000) a = logical_;
+    else if (end > 0x2000) a = std::max<int64_t>(logical_, 0x2000);
+    else return;
+    mapping_warned_ = true;
+    const unsigned at = static_cast<unsigned>(a & 0xFFFF);
+    const unsigned physical = static_cast<unsigned>((physical_ + (a - logical_)) & 0x1FFFFF);
+    char text[300];
+    if (at < 0x1000 || at >= 0xE000) {
+        std::snprintf(text, sizeof text,
+                      "bytes at %04Xh: that is %s RAM, which the program image does not fill (they go to ROM at "
+                      "physical %06Xh); reserve RAM with DS and write it from the program",
+                      at, at < 0x1000 ? "internal" : "external", physical);
+    } else if (at >= 0xA000) {
+        std::snprintf(text, sizeof text, "bytes at %04Xh: A000h-DFFFh shows no memory (they go to physical %06Xh)",
+                      at, physical);
+    } else {
+        const unsigned window = at >> 13;  // MMU1 2000h-3FFFh .. MMU4 8000h-9FFFh
+        std::snprintf(text, sizeof text,
+                      "bytes at %04Xh go to physical %06Xh, but after a reset %04Xh shows physical %06Xh (every MMU "
+                      "register is 0): place them at 1000h-1FFFh, or choose their bank (BANK %u) and set MMU%u to "
+                      "%u before using them",
+                      at, physical, at, at & 0x1FFFu, physical >> 13, window, physical >> 13);
+    }
+    warning(f, s.line, s.word_column, text);
 }
 
 // The image: from the first physical address placed to the last, FFh in the gaps.

@@ -1,7 +1,7 @@
 // zentrix-asm, the console's assembler: it reads the instruction syntax the disassembler
 // writes (mnemonics, r/rr/R/RR/p operands, #n, every pointer and index form, condition
-// codes, branch targets as addresses) together with labels, expressions and a handful of
-// directives, and lays the bytes out in the 2 MB physical ROM space.
+// codes, branch targets as addresses) together with labels, expressions, macros and a
+// handful of directives, and lays the bytes out in the 2 MB physical ROM space.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,10 +18,13 @@ struct AsmSymbol {
 
 struct AsmResult {
     std::vector<std::string> errors;  // "FILE:LINE:COLUMN: message", in source order
+    // "FILE:LINE:COLUMN: warning: message": labels that the symbol file's 16 characters
+    // make one name, bytes placed where a reset does not show them at their address.
+    std::vector<std::string> warnings;
     uint32_t start = 0;               // first physical address of the image
     std::vector<uint8_t> image;       // start .. the last byte placed; gaps hold FFh
     std::vector<AsmSymbol> symbols;   // in the order of their definition
-    std::string listing;              // address, physical address, bytes, source line
+    std::string listing;              // line number, addresses, bytes, source line; the symbols
     unsigned lines = 0;               // source lines read (INCLUDEd files too, once per visit)
     unsigned passes = 0;              // passes it took until every address settled
 };

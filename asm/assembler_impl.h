@@ -1,7 +1,7 @@
 // The assembler's internals, shared by its stage files: parse.cpp (sources into
 // statements), expressions.cpp (symbols and values), encode.cpp (instructions),
 // directives.cpp, output.cpp (listing and output texts) and assembler.cpp (the passes).
-// Callers use asm/assembler.h.
+// macros.cpp (MACRO and REPT). Callers use asm/assembler.h.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -17,6 +17,8 @@
 namespace zentrix_asm {
 
 constexpr uint32_t PHYSICAL_SIZE = 0x200000;  // the physical ROM space the bytes are placed in
+constexpr std::size_t SYMBOL_NAME_CHARS = 16;  // the symbol file keeps this much of a name
+constexpr unsigned MAX_NESTING = 16;           // INCLUDEs, macro uses and REPTs inside one another
 
 // ---- The instruction set, indexed by mnemonic, built once from instruction_forms ----
 
@@ -79,16 +81,35 @@ struct Statement {
     std::string error;
     int error_column = 0;
     bool force_long = false;  // once a direct address proved not to be FFxxh
+    bool macro_use = false;   // a word that is no mnemonic or directive: a macro, if one is defined
 };
 
 // A source file, read and parsed once: its lines (for the listing), their statements and
-// the nodes of their expressions.
+// the nodes of their expressions. The body of a macro use or of one repetition of a REPT
+// is one too, an expansion: its lines are the body's, parsed again (with the arguments in
+// place of the parameters), and kept for the later passes.
 struct SourceFile {
     std::string path;
     std::string dir;
     std::vector<std::string> lines;
     std::vector<Statement> statements;
     ExprPool pool;
+    int first_line = 1;   // the line number of lines[0] in path
+    bool expansion = false;
+    std::string context;  // an expansion's errors begin with it: "main.asm:20:9: in beep: "
+    std::string origin;   // and a line of it named elsewhere ends with it: " (in beep at main.asm:20)"
+    std::string scope;    // an expansion owns its local labels (.name): "beep#3"
+    std::vector<std::vector<Token>> tokens;  // an expansion's lines as parsed (a REPT in it reads them)
+    const std::string& line_text(int line) const { return lines[static_cast<std::size_t>(line - first_line)]; }
+};
+
+// A macro: its name, its parameters and where its body lies (the statements between its
+// MACRO and ENDM lines, in a source file).
+struct Macro {
+    std::string name;
+    std::vector<std::string> params;
+    const SourceFile* file = nullptr;
+    std::size_t first = 0, end = 0;
 };
 
 // Words (parse.cpp, directives.cpp).
@@ -111,12 +132,15 @@ struct Chunk {
     int line, column;
 };
 
-// A symbol of a pass (physical -1 for an EQU), with its place in the order of definition.
+// A symbol of a pass (physical -1 for an EQU), with its place in the order of definition
+// and in the source.
 struct Symbol {
     int64_t value;
     int32_t physical;
     bool label;
     std::size_t order;
+    const SourceFile* file;
+    int line, column;
 };
 
 // The operand slots of a form (encode.cpp).
@@ -137,6 +161,13 @@ private:
     std::map<std::string, std::unique_ptr<SourceFile>> files_;
     std::map<std::string, std::string> binaries_;
     std::unordered_map<std::string, Symbol> previous_, symbols_;
+    // Macros: every definition (made once, at its MACRO line's first pass), those defined
+    // so far in this pass by upper-case name, and the expansions of every use and REPT.
+    std::unordered_map<const Statement*, Macro> definitions_;
+    std::unordered_map<std::string, const Macro*> macros_;
+    std::unordered_map<const Statement*, std::vector<std::unique_ptr<SourceFile>>> expansions_;
+    std::size_t expanded_lines_ = 0;  // lines of every expansion made
+    std::unordered_map<std::string, std::size_t> expansions_made_;  // by upper-case macro name, REPT
 
     // Pass state.
     bool emit_listing_ = false;
@@ -145,13 +176,18 @@ private:
     int64_t logical_ = 0;
     int64_t physical_ = 0;
     std::string global_;  // the last global label, owner of local ones
-    std::vector<std::string> errors_;
+    std::vector<std::string> errors_, warnings_;
+    std::unordered_map<std::string, bool> error_seen_;  // the same error of every repetition once
     std::vector<uint8_t> bytes_;
     std::vector<Chunk> chunks_;
     std::string listing_;
     std::size_t order_ = 0;
     unsigned lines_ = 0;
     bool overflow_ = false;  // a pass did more work than it may: the assembly stops
+    // Since the last ORG: whether BANK or PHYS chose the placement, and whether bytes
+    // that a reset does not show at their address were already warned about.
+    bool bank_chosen_ = false, mapping_warned_ = false;
+    std::string listed_path_;  // the file of the last line listed
 
     // An open IF: whether its surroundings and its current part are assembled.
     struct Cond {
@@ -173,6 +209,11 @@ private:
     void emit(const SourceFile& f, const Statement& s, const std::vector<uint8_t>& out);
     void advance(const SourceFile& f, const Statement& s, int64_t n);
     void error(const SourceFile& f, int line, int column, const std::string& message);
+    void warning(const SourceFile& f, int line, int column, const std::string& message);
+    // "main.asm:12" (and the macro use it came from): a line named in another's message.
+    static std::string where(const SourceFile& f, int line);
+    void check_reset_mapping(const SourceFile& f, const Statement& s, std::size_t n);
+    void check_cut_labels();
 
     // Sources into statements (parse.cpp).
     SourceFile* load(const std::string& path, std::string& why);
@@ -182,9 +223,11 @@ private:
     void parse_file(SourceFile& f, const std::string& text);
     void parse_line(SourceFile& f, Statement& s, const std::vector<Token>& tokens);
 
-    // Symbols and values (expressions.cpp); a local label (.name) belongs to the last global one.
-    std::string full_name(const std::string& name) const {
-        return !name.empty() && name[0] == '.' ? global_ + name : name;
+    // Symbols and values (expressions.cpp); a local label (.name) belongs to the last global
+    // one, or inside an expansion to the expansion.
+    std::string full_name(const SourceFile& f, const std::string& name) const {
+        if (name.empty() || name[0] != '.') return name;
+        return (f.scope.empty() ? global_ : f.scope) + name;
     }
     void define(const SourceFile& f, const Statement& s, const std::string& name, int64_t value, int32_t physical,
                 bool label);
@@ -211,10 +254,24 @@ private:
     bool operand_count(const SourceFile& f, const Statement& s, std::size_t lo, std::size_t hi);
     bool file_name(const SourceFile& f, const Statement& s, const std::vector<Token>& t, std::string& name);
 
+    // Macros and repetitions (macros.cpp).
+    std::size_t block(SourceFile& f, std::size_t i, unsigned depth);
+    void define_macro(SourceFile& f, std::size_t i, std::size_t end);
+    void repeat(SourceFile& f, std::size_t i, std::size_t end, unsigned depth);
+    void use_macro(SourceFile& f, Statement& s, unsigned depth);
+    // Expansion k of statement s of f (made at its first use): the lines of body, with
+    // args in place of the parameters for a macro use (nullptr for a REPT).
+    SourceFile* expansion(const SourceFile& f, const Statement& s, std::size_t k, const Macro& body,
+                          const std::vector<std::vector<Token>>* args);
+
     // The listing (output.cpp).
     void list_line(const SourceFile& f, const Statement& s, int64_t logical, int64_t physical, const uint8_t* b,
                    std::size_t n);
     void list_without_bytes(const SourceFile& f, const Statement& s);
+    void list_equ(const SourceFile& f, const Statement& s, int64_t value);
+    void list_source(const SourceFile& f, const Statement& s);
+    void list_prefix(const SourceFile& f, const Statement& s);
+    std::string symbol_table() const;
 };
 
 }  // namespace zentrix_asm

@@ -6,15 +6,9 @@
 
 namespace zentrix_asm {
 
-namespace {
-
-constexpr unsigned MAX_INCLUDE_DEPTH = 16;
-
-}  // namespace
-
 bool is_directive(const std::string& w) {
-    static const char* const names[] = {"ORG", "BANK", "PHYS", "DB", "DW", "DS", "INCLUDE", "INCBIN",
-                                        "IF", "ELSE", "ENDIF", "ALIGN", "END"};
+    static const char* const names[] = {"ORG", "BANK", "PHYS", "DB", "DW", "DS", "INCLUDE", "INCBIN", "IF",
+                                        "ELSE", "ENDIF", "ALIGN", "END", "MACRO", "ENDM", "REPT", "ENDR"};
     for (const char* n : names)
         if (w == n) return true;
     return false;
@@ -30,6 +24,11 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
     if (w == "DS" || w == "ALIGN") return space_directive(f, s);
     if (w == "INCLUDE") return include_directive(f, s, depth);
     if (w == "INCBIN") return incbin_directive(f, s);
+    // MACRO and REPT take their bodies in walk(): an ENDM or ENDR met here has no opening.
+    if (w == "ENDM" || w == "ENDR") {
+        error(f, s.line, s.word_column, w + (w == "ENDM" ? " without MACRO" : " without REPT"));
+        list_without_bytes(f, s);
+    }
 }
 
 // IF value, ELSE, ENDIF: each IF opens a part, assembled when its value is not 0 and the
@@ -80,10 +79,13 @@ void Assembler::org_directive(SourceFile& f, Statement& s) {
             error(f, s.line, s.raw[0][0].column, w + " value out of range");
         } else if (w == "ORG") {
             logical_ = physical_ = v;
+            bank_chosen_ = mapping_warned_ = false;
         } else if (w == "PHYS") {
             physical_ = v;
+            bank_chosen_ = true;
         } else {
             physical_ = v * 0x2000 + (logical_ & 0x1FFF);
+            bank_chosen_ = true;
         }
     }
     list_without_bytes(f, s);
@@ -158,7 +160,7 @@ void Assembler::include_directive(SourceFile& f, Statement& s, unsigned depth) {
     std::string name;
     if (!operand_count(f, s, 1, 1) || !file_name(f, s, s.raw[0], name)) return;
     list_without_bytes(f, s);
-    if (depth + 1 >= MAX_INCLUDE_DEPTH) {
+    if (depth + 1 >= MAX_NESTING) {
         error(f, s.line, s.raw[0][0].column, "INCLUDE nested too deeply");
         return;
     }

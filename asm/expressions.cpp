@@ -19,12 +19,13 @@ void Assembler::define(const SourceFile& f, const Statement& s, const std::strin
         error(f, s.line, s.label_column, "'" + name + "' reads as a number or a register");
         return;
     }
-    const std::string full = full_name(name);
-    if (symbols_.count(full)) {
-        error(f, s.line, s.label_column, "'" + full + "' is defined twice");
+    const std::string full = full_name(f, name);
+    auto it = symbols_.find(full);
+    if (it != symbols_.end()) {
+        error(f, s.line, s.label_column, "'" + full + "' is defined twice (first at " + where(*it->second.file, it->second.line) + ")");
         return;
     }
-    symbols_[full] = {value, physical, label, order_++};
+    symbols_[full] = {value, physical, label, order_++, &f, s.line, s.label_column};
 }
 
 // An expression's value at the current address. A name is a symbol of this pass; one not
@@ -32,7 +33,7 @@ void Assembler::define(const SourceFile& f, const Statement& s, const std::strin
 // is a register-file name, whose value is the register's address.
 EvalResult Assembler::eval(const SourceFile& f, int expr) {
     auto lookup = [&](const std::string& name, int64_t& v, int32_t& physical) -> int {
-        const std::string full = full_name(name);
+        const std::string full = full_name(f, name);
         auto it = symbols_.find(full);
         if (it != symbols_.end()) {
             v = it->second.value;

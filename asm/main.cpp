@@ -18,8 +18,9 @@ const char* const usage =
     "  --hex FILE      the same bytes as Intel HEX\n"
     "  --sym FILE      every label in the debugger's symbol-file columns\n"
     "  --cmc FILE      a command file that loads the image (and the symbols)\n"
-    "  --listing FILE  address, physical address, bytes and source of every line\n"
+    "  --listing FILE  line, address, physical address, bytes and source of every line, the symbols\n"
     "  -I DIR          look for INCLUDE and INCBIN files here too (after the naming file's folder)\n"
+    "Warnings (FILE:LINE:COLUMN: warning: ...) do not change the exit status.\n"
     "Exit status: 0 written, 1 usage, 2 errors in the source or a file not read or written.\n";
 
 bool write_file(const std::string& path, const std::string& data) {
@@ -82,12 +83,18 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return 1;
     }
+    if (image.empty() && hex.empty() && sym.empty() && cmc.empty() && listing.empty()) {
+        std::fprintf(stderr, "zentrix-asm: nothing to write: give -o, --hex, --sym, --cmc or --listing\n%s", usage);
+        return 1;
+    }
     if (!cmc.empty() && image.empty() && hex.empty()) {
         std::fprintf(stderr, "zentrix-asm: --cmc needs -o or --hex, the image it loads\n");
         return 1;
     }
     AsmResult result;
-    if (!assemble(source, result, asm_read_file, include_dirs)) {
+    const bool assembled = assemble(source, result, asm_read_file, include_dirs);
+    for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    if (!assembled) {
         for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
         std::fprintf(stderr, "zentrix-asm: %zu error%s, nothing written\n", result.errors.size(),
                      result.errors.size() == 1 ? "" : "s");

@@ -10,8 +10,31 @@ namespace zentrix_asm {
 namespace {
 
 constexpr std::size_t LISTING_BYTES = 16;  // bytes listed per source line; the rest as "..."
+// A listing line: the line number (with "+" for a line of a macro or REPT expansion),
+// the logical and physical address, the first row of bytes, the source.
+constexpr const char* HEAD_BLANK = "             ";        // where the addresses stand
+constexpr const char* ROW_INDENT = "\n                    ";  // the next row of bytes
+
+// An EQU's value as the listing and the symbol table show it.
+std::string value_text(int64_t v) {
+    char text[24];
+    if (v < 0) std::snprintf(text, sizeof text, "-%llX", static_cast<unsigned long long>(-v));
+    else std::snprintf(text, sizeof text, "%04llX", static_cast<unsigned long long>(v));
+    return text;
+}
 
 }  // namespace
+
+// The line number, after a line that names the file when it is not the last line's.
+void Assembler::list_prefix(const SourceFile& f, const Statement& s) {
+    if (f.path != listed_path_) {
+        listing_ += "==== " + f.path + "\n";
+        listed_path_ = f.path;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%5d%c ", s.line, f.expansion ? '+' : ' ');
+    listing_ += number;
+}
 
 // A listing line: the logical and physical address, the bytes placed in rows of four (up
 // to 16, then "...") and the source line beside the first row.
@@ -25,7 +48,7 @@ void Assembler::list_line(const SourceFile& f, const Statement& s, int64_t logic
         char x[4];
         std::snprintf(x, sizeof x, "%02X ", b[i]);
         bytes += x;
-        if (i % 4 == 3 && i + 1 < n && i + 1 < LISTING_BYTES) bytes += "\n             ";
+        if (i % 4 == 3 && i + 1 < n && i + 1 < LISTING_BYTES) bytes += ROW_INDENT;
     }
     if (n > LISTING_BYTES) bytes += "...";
     // The source line after the first row of bytes.
@@ -34,9 +57,10 @@ void Assembler::list_line(const SourceFile& f, const Statement& s, int64_t logic
     std::string rest = first_break == std::string::npos ? "" : bytes.substr(first_break);
     char line[64];
     std::snprintf(line, sizeof line, "%-14s", row.c_str());
+    list_prefix(f, s);
     listing_ += head;
     listing_ += line;
-    listing_ += f.lines[static_cast<std::size_t>(s.line - 1)];
+    listing_ += f.line_text(s.line);
     listing_ += rest;
     listing_ += "\n";
 }
@@ -44,6 +68,54 @@ void Assembler::list_line(const SourceFile& f, const Statement& s, int64_t logic
 // A line that places no bytes: its addresses and its source.
 void Assembler::list_without_bytes(const SourceFile& f, const Statement& s) {
     if (emit_listing_) list_line(f, s, logical_, physical_, nullptr, 0);
+}
+
+// name EQU value: the value in place of the addresses and bytes.
+void Assembler::list_equ(const SourceFile& f, const Statement& s, int64_t value) {
+    if (!emit_listing_) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "%s%-14s", HEAD_BLANK, ("= " + value_text(value)).c_str());
+    list_prefix(f, s);
+    listing_ += line;
+    listing_ += f.line_text(s.line);
+    listing_ += "\n";
+}
+
+// A line that is not assembled where it stands (a macro's definition): its source alone.
+void Assembler::list_source(const SourceFile& f, const Statement& s) {
+    if (!emit_listing_) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "%s%-14s", HEAD_BLANK, "");
+    list_prefix(f, s);
+    listing_ += line;
+    listing_ += f.line_text(s.line);
+    listing_ += "\n";
+}
+
+// The listing's end: every symbol by name, a label with its logical and physical address,
+// an EQU with its value.
+std::string Assembler::symbol_table() const {
+    std::vector<std::pair<std::string, const Symbol*>> all;
+    std::size_t width = 16;
+    for (const auto& [name, sym] : symbols_) {
+        all.push_back({name, &sym});
+        width = std::max(width, name.size());
+    }
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text = "\n";
+    text += "Symbols" + std::string(width - 7, ' ') + "  logical  physical\n";
+    for (const auto& [name, sym] : all) {
+        text += name + std::string(width - name.size(), ' ') + "  ";
+        char row[40];
+        if (sym->label)
+            std::snprintf(row, sizeof row, "%04X     %06X", static_cast<unsigned>(sym->value & 0xFFFF),
+                          static_cast<unsigned>(sym->physical) & 0x1FFFFF);
+        else
+            std::snprintf(row, sizeof row, "= %s", value_text(sym->value).c_str());
+        text += row;
+        text += "\n";
+    }
+    return text;
 }
 
 }  // namespace zentrix_asm

@@ -322,12 +322,17 @@ void Assembler::parse_file(SourceFile& f, const std::string& text) {
     }
 }
 
-// One line's tokens: [label:] [mnemonic or directive [operand, ...]], or name EQU value.
-// An instruction's operands are read into their forms here; a directive's keep their tokens.
+// One line's tokens: [label:] [mnemonic or directive [operand, ...]], name EQU value or
+// name MACRO [parameter, ...]. An instruction's operands are read into their forms here; a
+// directive's keep their tokens, as do the arguments of a word that may name a macro.
 void Assembler::parse_line(SourceFile& f, Statement& s, const std::vector<Token>& t) {
     if (t.empty() || equ_line(s, t)) return;
     std::size_t i = 0;
-    if (t.size() >= 2 && t[0].type == T_IDENT && t[1].type == T_OP && t[1].text == ":") {
+    if (t.size() >= 2 && t[0].type == T_IDENT && t[1].type == T_IDENT && upper(t[1].text) == "MACRO") {
+        s.label = t[0].text;  // the macro's name
+        s.label_column = t[0].column;
+        i = 1;
+    } else if (t.size() >= 2 && t[0].type == T_IDENT && t[1].type == T_OP && t[1].text == ":") {
         s.label = t[0].text;
         s.label_column = t[0].column;
         i = 2;
@@ -339,11 +344,14 @@ void Assembler::parse_line(SourceFile& f, Statement& s, const std::vector<Token>
     s.word_column = t[i].column;
     s.op = Op::Cmd;
     s.raw = operand_tokens(t, i + 1);
+    const bool known = is_directive(s.word) || mnemonic_table().count(s.word);
+    if (!known) {
+        s.macro_use = true;  // an unknown mnemonic unless a macro of that name is defined by then
+        return;
+    }
     for (const auto& r : s.raw)
         if (r.empty()) return fault(s, s.word_column, "empty operand");
     if (is_directive(s.word)) return;
-    if (mnemonic_table().find(s.word) == mnemonic_table().end())
-        return fault(s, s.word_column, "unknown mnemonic '" + s.word + "'");
     for (const auto& r : s.raw) {
         Operand o{};
         if (!OperandReader(f.pool, s, r).read(o)) return;

@@ -32,7 +32,8 @@ check "the command file loads it at its physical address" grep -qx "rd g.bin,302
 check "the command file loads the symbols" grep -qx "rd g.sym" g.cmc
 check "the symbol file names start" grep -q "^1020:001            start" g.sym
 check "the HEX file ends with the end record" test "$(tail -n 1 g.hex)" = ":00000001FF"
-check "the listing shows the source line" grep -q "^1020 003020  C1 05 *start:  MOV r1,#5" g.lst
+check "the listing shows the source line with its number" grep -q "^    3  1020 003020  C1 05 *start:  MOV r1,#5" g.lst
+check "the listing ends with the symbols" test "$(tail -n 2 g.lst)" = "$(printf 'Symbols           logical  physical\nstart             1020     003020')"
 
 "$asm" bad.asm -o b.bin --sym b.sym 2> errors.txt
 check "a source with errors exits 2" test $? -eq 2
@@ -43,6 +44,22 @@ check "no output is written on error" test ! -e b.bin -a ! -e b.sym
 
 "$asm" > /dev/null 2>&1
 check "no source is a usage error (1)" test $? -eq 1
+"$asm" good.asm 2> usage.txt
+check "no output option is a usage error (1)" test $? -eq 1
+check "the usage error names the options" grep -q "give -o, --hex, --sym, --cmc or --listing" usage.txt
+
+# Warnings are printed with their place and change nothing else.
+cat > warn.asm <<'SRC'
+beep    MACRO n
+        MOV r1,#n
+        ENDM
+        ORG 2000h
+        beep 3
+SRC
+"$asm" warn.asm -o w.bin 2> warnings.txt
+check "a source with a warning exits 0" test $? -eq 0
+check "its image is written" test "$(od -An -tx1 w.bin | tr -d ' \n')" = "c103"
+check "the warning names its place" grep -q "^warn.asm:5:9: in beep: warn.asm:2:9: warning: bytes at 2000h go to physical 002000h" warnings.txt
 "$asm" good.asm --bogus > /dev/null 2>&1
 check "an unknown option is a usage error (1)" test $? -eq 1
 "$asm" missing.asm -o m.bin > /dev/null 2>&1

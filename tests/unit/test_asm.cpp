@@ -311,7 +311,7 @@ TEST_F(AsmTest, FaultySourcesGiveTheirErrorLinesAndNoImage) {
         {"  cals 2000h", "main.asm:1:8: CALS target (1000h-1FFFh) out of range\n"},
         {"x: br x+200", "main.asm:1:7: branch target out of range (198 bytes)\n"},
         {"  jmp nowhere", "main.asm:1:7: undefined symbol 'nowhere'\n"},
-        {"a: nop\na: nop", "main.asm:2:1: 'a' is defined twice\n"},
+        {"a: nop\na: nop", "main.asm:2:1: 'a' is defined twice (first at main.asm:1)\n"},
         {"LCC: nop", "main.asm:1:1: 'LCC' is a register name\n"},
         {"  db 300", "main.asm:1:6: value does not fit in a byte\n"},
         {"  db 12q", "main.asm:1:6: malformed number '12q'\n"},
@@ -323,7 +323,7 @@ TEST_F(AsmTest, FaultySourcesGiveTheirErrorLinesAndNoImage) {
         {"  endif", "main.asm:1:3: ENDIF without IF\n"},
         {"  org 10000h", "main.asm:1:7: ORG value out of range\n"},
         {"  include \"main.asm\"", "main.asm:1:11: INCLUDE nested too deeply\n"},
-        {"  org 0\n  db 1\n  org 0\n  db 2", "main.asm:4:3: bytes at physical 000000h overlap bytes placed before\n"},
+        {"  org 0\n  db 1\n  org 0\n  db 2", "main.asm:4:3: bytes at physical 000000h overlap bytes placed before at main.asm:2\n"},
         // Several faults: all of them, in order.
         {"  nop x\n  mov r0,#1\n  jmp y\n  bad", "main.asm:1:7: no form of NOP takes these operands\n"
                                                "main.asm:3:7: undefined symbol 'y'\n"
@@ -404,6 +404,182 @@ TEST_F(AsmTest, TheListingShowsAddressesBytesAndSource) {
     AsmResult r = assemble_text(" org 1020h\n phys 3020h\nstart: mov r1,#5 ; go\n");
     ASSERT_TRUE(r.errors.empty());
     EXPECT_NE(r.listing.find("1020 003020  C1 05         start: mov r1,#5 ; go\n"), std::string::npos) << r.listing;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Macros and repetitions ----
+
+TEST_F(AsmTest, MacrosAndRepetitionsGiveTheirBytes) {
+    const Case cases[] = {
+        {"two MACRO a, b\n mov r1,#a\n mov r2,#b\n ENDM\n two 1, 2\n two 3,4", "C1 01 C2 02 C1 03 C2 04"},
+        {"inc2 MACRO reg\n inc reg\n inc reg\n ENDM\n inc2 r3", "08 03 08 03"},  // a register argument
+        {"text MACRO s\n db s, 0\n ENDM\n text \"Hi\"", "48 69 00"},
+        {"one MACRO x\n db x\n ENDM\n one (1+2)*3\n one HIGH(1234h)", "09 12"},
+        {"none MACRO\n nop\n ENDM\n none\n NONE\n None", "FF FF FF"},  // the name in any case
+        // Labels beginning with "." belong to each expansion; those around keep theirs.
+        {" org 100h\nwait MACRO\n.l: dbnz r1,.l\n ENDM\n wait\n wait", "71 FE 71 FE"},
+        {"top:\nm MACRO\n.l: nop\n ENDM\n m\n.l: nop\n dw .l, top.l", "FF FF 00 01 00 01"},
+        {"m MACRO\n nop\n ENDM\n org 10h\nhere: m\n db here", "FF 10"},  // a label on the use
+        {"a MACRO\n nop\n ENDM\nb MACRO\n a\n a\n ENDM\n b", "FF FF"},   // a macro in a macro
+        {"m MACRO x\n if x\n db 1\n else\n db 2\n endif\n ENDM\n m 1\n m 0", "01 02"},
+        {" if 0\nm MACRO\n db 1\n ENDM\n endif\n db 2\nm MACRO\n db 3\n ENDM\n m", "02 03"},
+        {"lbl MACRO name\nname: db 5\n ENDM\n lbl five\n db five", "05 00"},  // a parameter as a label
+        {" rept 3\n db 7\n endr", "07 07 07"},
+        {" rept 0\n db 7\n endr\n db 1", "01"},
+        {" rept 2\n rept 2\n db $ & 0FFh\n endr\n endr", "00 01 02 03"},
+        {" rept 2\n.l: br .l\n endr", "D8 FE D8 FE"},
+        {" rept n\n db 1\n endr\nn equ 2", "01 01"},  // a count defined later
+        {"m MACRO n\n rept n\n db n\n endr\n ENDM\n m 2", "02 02"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        AsmResult r = assemble_text(std::string(" ") + c.source);
+        EXPECT_EQ(joined(r.errors), "");
+        EXPECT_EQ(hex_bytes(r.image), c.bytes);
+    }
+}
+
+TEST_F(AsmTest, FaultsInMacrosNameTheUseAndTheLineInTheMacro) {
+    const Case cases[] = {
+        {" beep 1", "main.asm:1:3: unknown mnemonic 'BEEP'\n"},
+        {"m MACRO a\n mov r1,#a\n ENDM\n m 300", "main.asm:4:2: in m: main.asm:2:9: byte value out of range\n"},
+        {"m MACRO a\n mov r1,#a\n ENDM\n m 300\n m 400",
+         "main.asm:4:2: in m: main.asm:2:9: byte value out of range\n"
+         "main.asm:5:2: in m: main.asm:2:9: byte value out of range\n"},
+        {"in MACRO\n db 300\n ENDM\nout MACRO\n in\n ENDM\n out",
+         "main.asm:7:2: in out: main.asm:5:2: in in: main.asm:2:5: value does not fit in a byte\n"},
+        {"m MACRO a, b\n ENDM\n m 1", "main.asm:3:2: m takes 2 arguments, not 1\n"},
+        {"m MACRO\n nop", "main.asm:1:4: MACRO without ENDM\n"},
+        {" endm", "main.asm:1:3: ENDM without MACRO\n"},
+        {" endr", "main.asm:1:3: ENDR without REPT\n"},
+        {" rept 1\n nop", "main.asm:1:3: REPT without ENDR\n"},
+        {" rept 70000\n endr", "main.asm:1:8: REPT takes 0 to 65536\n"},
+        {" rept\n endr", "main.asm:1:3: REPT takes 1 value\n"},
+        {"m MACRO\n ENDM\nm MACRO\n ENDM", "main.asm:3:1: macro 'm' is defined twice\n"},
+        {"nop MACRO\n ENDM", "main.asm:1:2: 'nop' is a mnemonic, directive, register or number\n"},
+        {"m MACRO r1\n ENDM", "main.asm:1:10: 'r1' is a mnemonic, directive, register or number\n"},
+        {"m MACRO a, a\n ENDM", "main.asm:1:13: parameter 'a' twice\n"},
+        {"m MACRO 1\n ENDM", "main.asm:1:10: a macro parameter is a name\n"},
+        {" MACRO\n ENDM", "main.asm:1:3: MACRO needs a name before it: name MACRO p1, p2\n"},
+        // The same fault in every repetition is one error.
+        {" rept 3\n db 300\n endr", "main.asm:2:5: value does not fit in a byte\n"},
+        {"m MACRO\n.x: nop\n.x: nop\n ENDM\n m",
+         "main.asm:5:2: in m: main.asm:3:1: 'm#1.x' is defined twice (first at main.asm:2 (in m at main.asm:5))\n"},
+        {"m MACRO\n m\n ENDM\n m",
+         "main.asm:4:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: "
+         "main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: "
+         "main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: "
+         "main.asm:2:2: macros nested too deeply (a macro that uses itself?)\n"},
+        {"a MACRO\nb MACRO\n ENDM\n a",
+         "main.asm:4:2: in a: main.asm:2:3: a macro cannot be defined inside a macro or REPT body\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        AsmResult r = assemble_text(std::string(" ") + c.source);
+        EXPECT_EQ(joined(r.errors), c.bytes);
+        EXPECT_TRUE(r.image.empty());
+    }
+}
+
+// ---- Warnings: printed, and the outputs written all the same ----
+
+TEST_F(AsmTest, WarningsNameBytesAResetDoesNotShowAndLabelsTheSymbolFileMakesOne) {
+    const Case cases[] = {
+        {" org 1000h\n nop\n org 1FFFh\n db 1", ""},
+        {" org 2000h\n nop",
+         "main.asm:2:2: warning: bytes at 2000h go to physical 002000h, but after a reset 2000h shows physical "
+         "000000h (every MMU register is 0): place them at 1000h-1FFFh, or choose their bank (BANK 1) and set MMU1 "
+         "to 1 before using them\n"},
+        {" org 1FFEh\n db 1\n db 2,3\n db 4",
+         "main.asm:3:2: warning: bytes at 2000h go to physical 002000h, but after a reset 2000h shows physical "
+         "000000h (every MMU register is 0): place them at 1000h-1FFFh, or choose their bank (BANK 1) and set MMU1 "
+         "to 1 before using them\n"},
+        {" org 4000h\n db 1\n org 8000h\n db 2",
+         "main.asm:2:2: warning: bytes at 4000h go to physical 004000h, but after a reset 4000h shows physical "
+         "000000h (every MMU register is 0): place them at 1000h-1FFFh, or choose their bank (BANK 2) and set MMU2 "
+         "to 2 before using them\n"
+         "main.asm:4:2: warning: bytes at 8000h go to physical 008000h, but after a reset 8000h shows physical "
+         "000000h (every MMU register is 0): place them at 1000h-1FFFh, or choose their bank (BANK 4) and set MMU4 "
+         "to 4 before using them\n"},
+        {" org 2000h\n bank 1\n nop\n org 4000h\n phys 8000h\n nop", ""},
+        {" org 80h\n ds 4\n org 0E000h\n ds 2\n org 1020h\n nop", ""},  // RAM reserved, nothing placed
+        {" org 80h\n db 1",
+         "main.asm:2:2: warning: bytes at 0080h: that is internal RAM, which the program image does not fill (they "
+         "go to ROM at physical 000080h); reserve RAM with DS and write it from the program\n"},
+        {" org 0E000h\n ds 2,0",
+         "main.asm:2:2: warning: bytes at E000h: that is external RAM, which the program image does not fill (they "
+         "go to ROM at physical 00E000h); reserve RAM with DS and write it from the program\n"},
+        {" org 0A000h\n db 1",
+         "main.asm:2:2: warning: bytes at A000h: A000h-DFFFh shows no memory (they go to physical 00A000h)\n"},
+        {" org 1020h\nabcdefghijklmnopq: nop\nabcdefghijklmnopr: nop",
+         "main.asm:3:1: warning: label 'abcdefghijklmnopr' is cut to 'abcdefghijklmnop' in the symbol file, the "
+         "name of 'abcdefghijklmnopq' (main.asm:2) too\n"},
+        {" org 1020h\nabcdefghijklmnopq: nop\nabcdefghijklmnop: nop",
+         "main.asm:2:1: warning: label 'abcdefghijklmnopq' is cut to 'abcdefghijklmnop' in the symbol file, the "
+         "name of 'abcdefghijklmnop' (main.asm:3) too\n"},
+        {" org 1020h\nabcdefghijklmnopq: nop\nabcdefghijklmnoX: nop\nlong_equ_name_number_1 equ 1\n"
+         "long_equ_name_number_2 equ 2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        AsmResult r = assemble_text(c.source);
+        EXPECT_EQ(joined(r.errors), "");
+        EXPECT_EQ(joined(r.warnings), c.bytes);
+        EXPECT_FALSE(r.image.empty());
+    }
+}
+
+TEST_F(AsmTest, AnOverlapNamesBothLines) {
+    const Case cases[] = {
+        {" org 0\n db 1\n db 2\n db 3\n org 1\n db 4\n db 5",
+         "main.asm:6:2: bytes at physical 000001h overlap bytes placed before at main.asm:3\n"
+         "main.asm:7:2: bytes at physical 000002h overlap bytes placed before at main.asm:4\n"},
+        {" org 10h\n db 1,2\n org 0Fh\n db 3,4", "main.asm:4:2: bytes at physical 000010h overlap bytes placed before at main.asm:2\n"},
+        {" org 5\n db 1\n org 0\n ds 8,0", "main.asm:4:2: bytes at physical 000005h overlap bytes placed before at main.asm:2\n"},
+        {"m MACRO\n db 1\n ENDM\n org 0\n m\n org 0\n m",
+         "main.asm:7:2: in m: main.asm:2:2: bytes at physical 000000h overlap bytes placed before at main.asm:2 "
+         "(in m at main.asm:5)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(joined(assemble_text(c.source).errors), c.bytes);
+    }
+}
+
+// The listing: the line number of every line ("+" for the lines of an expansion, a
+// "====" line where the file changes), EQU values, and the symbols at its end.
+TEST_F(AsmTest, TheListingNumbersItsLinesShowsEquValuesAndEndsWithTheSymbols) {
+    AsmResult r = assemble_text("count EQU 2\nput MACRO v\n db v\n ENDM\n org 1020h\n phys 3020h\nstart: put count\n"
+                                " include \"inc.asm\"\n rept 2\n nop\n endr\n",
+                                {{"inc.asm", "more: dw 1234h,5678h,9ABCh\n"}});
+    ASSERT_EQ(joined(r.errors), "");
+    EXPECT_EQ(r.listing,
+              "==== main.asm\n"
+              "    1               = 0002        count EQU 2\n"
+              "    2                             put MACRO v\n"
+              "    3                              db v\n"
+              "    4                              ENDM\n"
+              "    5  1020 001020                 org 1020h\n"
+              "    6  1020 003020                 phys 3020h\n"
+              "    7  1020 003020                start: put count\n"
+              "    3+ 1020 003020  02             db v\n"
+              "    8  1021 003021                 include \"inc.asm\"\n"
+              "==== inc.asm\n"
+              "    1  1021 003021  12 34 56 78   more: dw 1234h,5678h,9ABCh\n"
+              "                    9A BC \n"
+              "==== main.asm\n"
+              "    9  1027 003027                 rept 2\n"
+              "   10+ 1027 003027  FF             nop\n"
+              "   10+ 1028 003028  FF             nop\n"
+              "   11  1029 003029                 endr\n"
+              "\n"
+              "Symbols           logical  physical\n"
+              "count             = 0002\n"
+              "more              1021     003021\n"
+              "start             1020     003020\n");
 }
 
 }  // namespace
