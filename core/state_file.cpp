@@ -40,6 +40,12 @@ void put16(uint8_t* p, uint16_t v) {
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+bool regions_present() {
+    return reg_file && INTERNAL_RAM && EXTERNAL_RAM && BRAM && BRAM_OTHER;
+}
+
+}  // namespace
+
 // Any extension is replaced by ".zxs": the last full stop counts only when no path
 // separator follows it.
 bool state_file_name(char* name, std::size_t capacity) {
@@ -56,12 +62,6 @@ bool state_file_name(char* name, std::size_t capacity) {
     if (cut < NAME_LIMIT && cut + 5 <= capacity) std::memcpy(name + cut, ".zxs", 5);
     return true;
 }
-
-bool regions_present() {
-    return reg_file && INTERNAL_RAM && EXTERNAL_RAM && BRAM && BRAM_OTHER;
-}
-
-}  // namespace
 
 bool save_state(char* name, std::size_t capacity) {
     if (!name || capacity == 0 || !regions_present()) return false;

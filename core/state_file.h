@@ -13,6 +13,8 @@ extern const char STATE_MAGIC_V01[];
 
 // name is changed in place: any extension becomes ".zxs". capacity is its buffer size.
 bool save_state(char* name, std::size_t capacity);
+// That change of the name alone; false for a name not terminated within capacity.
+bool state_file_name(char* name, std::size_t capacity);
 // False when the file cannot be opened, is neither version or is shorter than its
 // version's size; the machine is then left as it was.
 bool load_state(const char* name);

@@ -399,5 +399,8 @@ void disassemble(uint16_t address, disasm_line& line, uint8_t& length) {
 }
 
 void format_disasm_row(char* out, std::size_t size, const disasm_line& line, bool with_values) {
-    std::snprintf(out, size, "%s : %s%-25s%s", line.address, line.bytes, line.text, with_values ? line.values : "");
+    // An instruction that fills its 25 columns keeps one blank before its values.
+    const bool apart = with_values && line.values[0] && std::strlen(line.text) >= DISASM_TEXT_COLUMNS;
+    std::snprintf(out, size, "%s : %s%-25s%s%s", line.address, line.bytes, line.text, apart ? " " : "",
+                  with_values ? line.values : "");
 }

@@ -37,7 +37,9 @@ char* format_register_operand(char* out, uint8_t r);
 uint8_t peek_reg_space(uint8_t r);
 
 // "%s : %s%-25s%s" of address, bytes, text and values (values left out when
-// with_values is false), as the trace log, the clipboard and listings show a line.
+// with_values is false), as the trace log, the clipboard and listings show a line; a text
+// of 25 characters or more is followed by one blank before the values.
+constexpr std::size_t DISASM_TEXT_COLUMNS = 25;
 void format_disasm_row(char* out, std::size_t size, const disasm_line& line, bool with_values);
 
 // Runs f with breakpoint_count held at 0, so that reads for display fire nothing.

@@ -1,5 +1,6 @@
 #include "debugger/script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -83,8 +84,8 @@ std::string full_path_of(const char* name) {
 
 class Script {
 public:
-    Script(std::string content, std::string directory)
-        : content_(std::move(content)), directory_(std::move(directory)) {
+    Script(std::string content, std::string directory, std::string name, ScriptReport* report)
+        : content_(std::move(content)), directory_(std::move(directory)), name_(std::move(name)), report_(report) {
         // The lines that can start a called block, found once: a call then looks among
         // them instead of reading the whole file again.
         std::string line;
@@ -112,7 +113,7 @@ public:
                 calls_.pop_back();
             } else {
                 words.resize(MAX_WORDS);
-                if (!execute(lower(words[0]), words[1], words[2], words[3])) return false;
+                if (!execute(words[0], words[1], words[2], words[3])) return false;
             }
         }
         return true;
@@ -123,6 +124,7 @@ private:
     // rest of a longer line is dropped. False at the end of the file.
     bool next_line(std::string* line) {
         if (position_ >= content_.size()) return false;
+        line_start_ = position_;
         std::size_t end = content_.find('\n', position_);
         if (end == std::string::npos) end = content_.size();
         std::size_t length = end - position_;
@@ -146,7 +148,8 @@ private:
     // Calls block w: the first line of the file that begins with "{" followed at once by w,
     // in any case; the line may go on after w, so a call "init" also finds "{init2". A
     // block that does not exist is passed over.
-    bool call(const std::string& w) {
+    bool call(const std::string& word) {
+        const std::string w = lower(word);
         for (const BlockLine& block : block_lines_) {
             if (block.name.compare(0, w.size(), w) != 0) continue;
             if (calls_.size() >= SCRIPT_CALL_DEPTH) return false;
@@ -154,16 +157,35 @@ private:
             position_ = block.after;
             return true;
         }
+        note(&ScriptReport::unknown_words, "'" + word + "' is neither a command nor a block of this file");
         return true;
     }
 
-    bool execute(const std::string& command, const std::string& a1, const std::string& a2, const std::string& a3) {
+    // "FILE:LINE" of the line being run.
+    std::string here() const {
+        const auto line = 1 + std::count(content_.begin(), content_.begin() + static_cast<long>(line_start_), '\n');
+        return name_ + ":" + std::to_string(line);
+    }
+
+    // A line of the report; without one, the unknown words go to standard error.
+    void note(std::vector<std::string> ScriptReport::*kind, const std::string& what) {
+        ScriptReport& r = report_ ? *report_ : own_report_;
+        if ((r.*kind).size() >= SCRIPT_REPORTS) {
+            ++r.not_kept;
+            return;
+        }
+        (r.*kind).push_back(here() + ": " + what);
+        if (!report_ && kind == &ScriptReport::unknown_words) std::fprintf(stderr, "%s\n", (r.*kind).back().c_str());
+    }
+
+    bool execute(const std::string& word, const std::string& a1, const std::string& a2, const std::string& a3) {
+        const std::string command = lower(word);
         if (command == "rd") read_file(a1);
         else if (command == "bp") breakpoint(a1, lower(a2), lower(a3));
         else if (command == "watch") watch(a1);
         else if (command == "bram") bram(lower(a1));
         else if (command == "list" || command == "nlist") {}
-        else return call(command);
+        else return call(word);
         return true;
     }
 
@@ -184,10 +206,13 @@ private:
         if (file.empty()) return;
         std::string path = is_absolute(file) ? file : directory_ + file;
         std::string extension = extension_of(file);
-        if (extension == ".hex") load_hex_file(path.c_str(), has_address ? address : 0);
-        else if (extension == ".zxs") load_state(path.c_str());
-        else if (extension == ".sym") load_symbol_file(path.c_str());
-        else if (has_address) load_binary_file(path.c_str(), address);
+        bool loaded = true;
+        if (extension == ".hex") loaded = load_hex_file(path.c_str(), has_address ? address : 0);
+        else if (extension == ".zxs") loaded = load_state(path.c_str());
+        else if (extension == ".sym") loaded = load_symbol_file(path.c_str());
+        else if (has_address) loaded = load_binary_file(path.c_str(), address);
+        else note(&ScriptReport::loads_without_address, "rd " + argument);
+        if (!loaded) note(&ScriptReport::failed_loads, "rd " + argument);
     }
 
     // bp address: an execution breakpoint; bp address read|write [value]: a data one.
@@ -252,7 +277,11 @@ private:
 
     std::string content_;
     std::string directory_;
+    std::string name_;
+    ScriptReport* report_;
+    ScriptReport own_report_;      // without the caller's: what was named on standard error
     std::size_t position_ = 0;
+    std::size_t line_start_ = 0;  // where the line being run begins
     std::vector<std::size_t> calls_;
     std::vector<BlockLine> block_lines_;
     std::size_t lines_run_ = 0;
@@ -260,7 +289,7 @@ private:
 
 }  // namespace
 
-bool run_script_file(const char* name) {
+bool run_script_file(const char* name, ScriptReport* report) {
     std::FILE* f = std::fopen(name, "rb");
     if (!f) {
         report_missing_file(name);
@@ -276,5 +305,5 @@ bool run_script_file(const char* name) {
     if (debug_mode) host_message_box(full.c_str(), "Script path", BOX_OK | BOX_EXCLAMATION);
     std::size_t sep = full.find_last_of("/\\");
     std::string directory = sep == std::string::npos ? "" : full.substr(0, sep + 1);
-    return Script(std::move(content), std::move(directory)).run();
+    return Script(std::move(content), std::move(directory), name, report).run();
 }

@@ -2,6 +2,8 @@
 // watches and the BRAM switch, with named blocks that other lines call.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 
 constexpr std::size_t SCRIPT_LINE_LIMIT = 300;  // characters of a line that are read
 constexpr std::size_t SCRIPT_CALL_DEPTH = 20;   // calls that may be pending at once
@@ -10,6 +12,20 @@ constexpr std::size_t SCRIPT_CALL_DEPTH = 20;   // calls that may be pending at 
 // that reaches this many lines is stopped (with a note on standard output).
 constexpr std::size_t SCRIPT_RUN_LIMIT = 1000000;
 
+constexpr std::size_t SCRIPT_REPORTS = 20;  // lines of each kind a report keeps
+
+// What a run met that its caller may act on, as "FILE:LINE: ...": the loads that failed
+// (after the loader's own message), the binary loads without an address (which load
+// nothing) and the command words that are neither a command nor a block of the file
+// (passed over). zentrix-headless prints them and ends with an error after a failed load.
+struct ScriptReport {
+    std::vector<std::string> failed_loads;
+    std::vector<std::string> loads_without_address;
+    std::vector<std::string> unknown_words;
+    std::size_t not_kept = 0;  // lines past SCRIPT_REPORTS of a kind
+};
+
 // True at the end of the file; false when it cannot be opened, on a "}" without a
 // call, on a call nested deeper than SCRIPT_CALL_DEPTH and after SCRIPT_RUN_LIMIT lines.
-bool run_script_file(const char* name);
+// Without a report, the unknown command words are named on standard error.
+bool run_script_file(const char* name, ScriptReport* report = nullptr);

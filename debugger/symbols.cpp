@@ -1,5 +1,6 @@
 #include "debugger/symbols.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +116,27 @@ bool find_symbol(uint32_t key, char* name) {
             return true;
         }
         if (++i == table_records) i = 0;
+    }
+    return false;
+}
+
+bool find_symbol_by_name(const char* name, SymbolRecord* record) {
+    if (!name || !name[0] || !table_ready()) return false;
+    const std::size_t wanted = std::min(std::strlen(name), SYMBOL_NAME_SIZE - 1);
+    for (uint32_t i = 0; i < table_records; ++i) {
+        const uint8_t* s = slot(i);
+        if (slot_free(s)) continue;
+        // A name written left-aligned in its column keeps the blanks after it; they are
+        // not typed when the name is asked for.
+        const char* stored = reinterpret_cast<const char*>(s + 3);
+        std::size_t n = strnlen(stored, SYMBOL_NAME_SIZE - 1);
+        while (n > 0 && stored[n - 1] == ' ') --n;
+        if (n != wanted || std::memcmp(stored, name, n) != 0) continue;
+        record->address = static_cast<uint16_t>(s[0] | (s[1] << 8));
+        record->bank = s[2];
+        std::memcpy(record->name, stored, SYMBOL_NAME_SIZE);
+        record->name[SYMBOL_NAME_SIZE - 1] = 0;
+        return true;
     }
     return false;
 }

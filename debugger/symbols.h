@@ -31,6 +31,9 @@ extern bool use_symbols;
 // Copies the name of the symbol whose key is key into name (at least SYMBOL_NAME_SIZE
 // bytes); false when symbols are off or there is none.
 bool find_symbol(uint32_t key, char* name);
+// The record of the symbol named name (its first 16 characters, as a symbol file keeps
+// them), whether or not symbols are shown; false when there is none.
+bool find_symbol_by_name(const char* name, SymbolRecord* record);
 // False when the table is full (or cannot be had).
 bool insert_symbol(const SymbolRecord& record);
 // Empties the table.

@@ -335,13 +335,16 @@ def options_seeds():
         ["--frames", "999999999", "--scale", "0", "--until-pc", "10000"],
         ["--touch", "D,0@1-2"], ["--press", "q@1-2"], ["--trace-options", "all,"], ["--bin", "x"],
         ["--hex", ",100"], ["--frames"], ["--state", "--quiet"], ["plain.txt"], ["--press", "a@9-1"],
+        ["--until-pc", "main+10", "--bin", "pic.rom,picture-2", "--hex", "x.hex,add", "--press", "a@5", "--verbose"],
+        ["--until-pc", "1+2", "--until-pc", "x+FFFFFFFF", "--trace-options", "int"],
     ]
     return [("line-%02d" % i, "\0".join(args)) for i, args in enumerate(lines)]
 
 
 OPTIONS_WORDS = ["--bin", "--hex", "--state", "--config", "--frames", "--until-pc", "--save-state", "--pcx",
                  "--scale", "--dump-vram", "--trace", "--trace-options", "--wav", "--press", "--touch", "--bench",
-                 "--quiet", "--help", "-h", ".cmc", ".CMC", "0x", ",", "@", "-", "\x00", "all", "calls", "dma", "int",
+                 "--quiet", "--verbose", "--help", "-h", ".cmc", ".CMC", "0x", ",", "@", "-", "+", "main", "\x00",
+                 "all", "calls", "dma", "int",
                  "uart", "up", "down", "left", "right", "f1", "f2", "f3", "f4", "a", "s", "z", "x"]
 
 

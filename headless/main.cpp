@@ -32,6 +32,7 @@
 namespace {
 
 HeadlessOptions opts;
+uint16_t until_pc = 0;  // --until-pc, once its symbol is looked up
 uint32_t frames_done = 0;
 bool stopped_in_debugger = false;
 uint16_t stop_pc = 0;
@@ -99,27 +100,66 @@ int fail_load(const std::string& what, const std::string& name) {
     return 2;
 }
 
+// A state file that cannot be loaded, with the name --save-state would have written for
+// it when that one is there.
+int fail_state(const std::string& name) {
+    std::vector<char> saved(name.begin(), name.end());
+    saved.resize(saved.size() + 8, '\0');
+    state_file_name(saved.data(), saved.size());
+    if (saved.data() != name && readable(saved.data())) {
+        std::fprintf(stderr, "zentrix-headless: cannot load state file \"%s\" (state files end in .zxs: \"%s\" is there)\n",
+                     name.c_str(), saved.data());
+        return 2;
+    }
+    return fail_load("state file", name);
+}
+
+// A command file: what it could not load ends the run with 2, after its lines are named.
+int run_command_file(const std::string& file) {
+    ScriptReport report;
+    run_script_file(file.c_str(), &report);
+    for (const std::string& line : report.unknown_words) std::fprintf(stderr, "%s\n", line.c_str());
+    for (const std::string& line : report.loads_without_address)
+        std::fprintf(stderr, "zentrix-headless: warning: %s: a binary without an address loads nothing\n", line.c_str());
+    for (const std::string& line : report.failed_loads) std::fprintf(stderr, "zentrix-headless: %s: not loaded\n", line.c_str());
+    return report.failed_loads.empty() ? 0 : 2;
+}
+
+// An address option's value, or 1 (a usage error) when its symbol is not loaded.
+int address_of(const AddressArg& a, bool physical, uint32_t limit, const char* option, uint32_t* value) {
+    std::string error;
+    if (resolve_address(a, physical, limit, option, value, &error)) return 0;
+    std::fprintf(stderr, "zentrix-headless: %s\n", error.c_str());
+    return 1;
+}
+
 // Loads and runs what the command line names, left to right.
 int run_loads() {
     for (const LoadStep& step : opts.loads) {
+        uint32_t address = 0;
+        if ((step.kind == LoadStep::BINARY || step.kind == LoadStep::HEX) &&
+            address_of(step.address, true, 0x1FFFFF, step.kind == LoadStep::BINARY ? "--bin" : "--hex", &address))
+            return 1;
         switch (step.kind) {
-            case LoadStep::SCRIPT:
+            case LoadStep::SCRIPT: {
                 // As on the emulator's command line, a script's own result does not matter;
-                // only a command file that cannot be read stops the run.
+                // a command file that cannot be read, or a load in it that fails, stops the run.
                 if (!readable(step.file)) return fail_load("command file", step.file);
-                run_script_file(step.file.c_str());
+                const int status = run_command_file(step.file);
+                if (status) return status;
                 quit_requested = false;
                 break;
+            }
             case LoadStep::BINARY:
-                if (!readable(step.file) || !load_binary_file(step.file.c_str(), step.address))
+                if (!readable(step.file) || !load_binary_file(step.file.c_str(), address))
                     return fail_load("binary", step.file);
                 break;
             case LoadStep::HEX:
-                if (!readable(step.file) || !load_hex_file(step.file.c_str(), step.address))
+                if (!readable(step.file) || !load_hex_file(step.file.c_str(), address))
                     return fail_load("HEX file", step.file);
                 break;
             case LoadStep::STATE:
-                if (!readable(step.file) || !load_state(step.file.c_str())) return fail_load("state file", step.file);
+                if (!readable(step.file) || !load_state(step.file.c_str())) return fail_state(step.file);
                 break;
             case LoadStep::CONFIG:
                 if (!readable(step.file) || !load_config_file(step.file.c_str()))
@@ -127,6 +167,9 @@ int run_loads() {
                 break;
         }
     }
+    uint32_t address = 0;
+    if (opts.until_pc_set && address_of(opts.until_pc, false, 0xFFFF, "--until-pc", &address)) return 1;
+    until_pc = static_cast<uint16_t>(address);
     return 0;
 }
 
@@ -139,6 +182,8 @@ bool write_outputs() {
         if (!save_state(name.data(), name.size())) {
             std::fprintf(stderr, "zentrix-headless: cannot write state file \"%s\"\n", name.data());
             ok = false;
+        } else if (!opts.quiet) {
+            std::printf("state saved as \"%s\"\n", name.data());
         }
     }
     if (!opts.pcx.empty() && !write_pcx(opts.pcx.c_str(), opts.scale, lcd_width, lcd_height)) {
@@ -182,6 +227,7 @@ int main(int argc, char** argv) {
 #endif
     }
     pixel_format = PIXEL_FORMAT_32;
+    sound_startup_note = opts.verbose;  // "Please wait. Autodetecting..." of the emulator's start
 
     alloc_machine_memory();
     if (quit_requested) return 2;
@@ -201,7 +247,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zentrix-headless: the sound generator could not start\n");
         return 2;
     }
-    if (opts.until_pc_set) add_breakpoint(opts.until_pc, 0x01, 0xFFFF, false);
+    if (opts.until_pc_set) add_breakpoint(until_pc, 0x01, 0xFFFF, false);
     if (!opts.trace.empty()) {
         if (!open_trace(opts.trace.c_str())) {
             std::fprintf(stderr, "zentrix-headless: cannot create trace file \"%s\"\n", opts.trace.c_str());
@@ -248,12 +294,12 @@ int main(int argc, char** argv) {
     const char* reason = "frame limit reached";
     if (stopped_in_debugger) {
         if (headless_last_caption == "Debug MBOX") reason = "stopped by a debug message";
-        else if (opts.until_pc_set && stop_pc == opts.until_pc) reason = "--until-pc reached";
+        else if (opts.until_pc_set && stop_pc == until_pc) reason = "--until-pc reached";
         else reason = "stopped at a breakpoint";
     }
     if (!opts.quiet) std::printf("ran %u frames, pc=%04Xh, %s\n", frames_done, pc, reason);
 
     if (!outputs_ok) return 2;
-    if (opts.until_pc_set && !(stopped_in_debugger && stop_pc == opts.until_pc)) return 3;
+    if (opts.until_pc_set && !(stopped_in_debugger && stop_pc == until_pc)) return 3;
     return 0;
 }

@@ -1,10 +1,13 @@
 #include "headless/options.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/input.h"
+#include "debugger/symbols.h"
 #include "debugger/trace.h"
 
 namespace {
@@ -30,11 +33,39 @@ bool parse_decimal(const std::string& text, uint32_t* value) {
     return true;
 }
 
-// "F1-F2", decimal frame numbers with F1 <= F2.
+// "F1-F2", decimal frame numbers with F1 <= F2, or "F" for that frame alone.
 bool parse_frames(const std::string& text, uint32_t* from, uint32_t* to) {
     std::size_t dash = text.find('-');
-    if (dash == std::string::npos) return false;
+    if (dash == std::string::npos) return parse_decimal(text, from) && parse_decimal(text, to);
     return parse_decimal(text.substr(0, dash), from) && parse_decimal(text.substr(dash + 1), to) && *from <= *to;
+}
+
+// A symbol's name as a symbol file holds it: no blanks, and a first character that no
+// number has (a letter, "_" or ".").
+bool symbol_word(const std::string& text) {
+    if (text.empty() || !(std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_' || text[0] == '.'))
+        return false;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) <= ' ') return false;
+    return true;
+}
+
+// A hexadecimal number up to limit, or NAME, NAME+OFFSET, NAME-OFFSET.
+bool parse_address(const std::string& text, uint32_t limit, AddressArg* a) {
+    *a = AddressArg{};
+    a->is_number = parse_hex(text, limit, &a->number);
+    if (symbol_word(text)) a->symbol = text;
+    const std::size_t sign = text.find_last_of("+-");
+    uint32_t offset = 0;
+    if (sign != std::string::npos && symbol_word(text.substr(0, sign)) &&
+        parse_hex(text.substr(sign + 1), 0x1FFFFF, &offset)) {
+        a->symbol = text.substr(0, sign);
+        a->is_number = false;
+        a->number = 0;
+        a->offset = offset;
+        a->minus = text[sign] == '-';
+    }
+    return a->is_number || !a->symbol.empty();
 }
 
 bool parse_trace_options(const std::string& list, uint8_t* bits) {
@@ -63,15 +94,16 @@ bool ends_with_cmc(const std::string& name) {
 }
 
 // "FILE,ADDR": the address after the last comma.
-bool split_file_address(const std::string& text, bool address_required, std::string* file, uint32_t* address) {
+bool split_file_address(const std::string& text, bool address_required, std::string* file, AddressArg* address) {
     std::size_t comma = text.rfind(',');
-    *address = 0;
+    *address = AddressArg{};
+    address->is_number = true;
     if (comma == std::string::npos) {
         *file = text;
         return !address_required && !file->empty();
     }
     *file = text.substr(0, comma);
-    return !file->empty() && parse_hex(text.substr(comma + 1), 0x1FFFFF, address);
+    return !file->empty() && parse_address(text.substr(comma + 1), 0x1FFFFF, address);
 }
 
 }  // namespace
@@ -93,12 +125,16 @@ const char* headless_usage() {
            "  --trace-options LIST  all, calls, dma, int, uart, comma-separated (default all)\n"
            "  --wav FILE            write every sample as 8-bit mono 22050 Hz WAV\n"
            "  --press KEY@F1-F2     hold a button (up down left right f1 f2 f3 f4 a s z x)\n"
+           "                        from frame F1 to F2 (KEY@F: frame F alone)\n"
            "  --touch COL,ROW@F1-F2 touch grid point COL (0-C), ROW (0-9)\n"
            "  --bench               print frames and instructions per second\n"
            "  --quiet               print nothing but errors\n"
-           "Numbers are hexadecimal (0x accepted); frame numbers are decimal.\n"
-           "Exit status: 0 run ended, 1 usage error, 2 a file could not be loaded or written,\n"
-           "3 --until-pc not reached within the frame limit.\n";
+           "  --verbose             print the machine's start-up notes too\n"
+           "Numbers are hexadecimal (0x accepted); frame numbers are decimal. An address\n"
+           "(ADDR, BASE) may be a symbol of the loaded symbol files, NAME or NAME+OFFSET:\n"
+           "its logical address for --until-pc, its physical one for --bin and --hex.\n"
+           "Exit status: 0 run ended, 1 usage error, 2 a file could not be loaded (also by a\n"
+           "command file) or written, 3 --until-pc not reached within the frame limit.\n";
 }
 
 bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::string* error) {
@@ -123,17 +159,20 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
             o->bench = true;
         } else if (arg == "--quiet") {
             o->quiet = true;
+        } else if (arg == "--verbose") {
+            o->verbose = true;
         } else if (arg == "--bin" || arg == "--hex") {
             if (!value(&v)) return false;
-            LoadStep step{arg == "--bin" ? LoadStep::BINARY : LoadStep::HEX, "", 0};
+            LoadStep step{arg == "--bin" ? LoadStep::BINARY : LoadStep::HEX, "", {}};
             if (!split_file_address(v, arg == "--bin", &step.file, &step.address)) {
-                *error = arg + " takes FILE" + (arg == "--bin" ? ",ADDR" : "[,BASE]") + " with a hexadecimal address";
+                *error = arg + " takes FILE" + (arg == "--bin" ? ",ADDR" : "[,BASE]") +
+                         " with a hexadecimal address or a symbol";
                 return false;
             }
             o->loads.push_back(step);
         } else if (arg == "--state" || arg == "--config") {
             if (!value(&v)) return false;
-            o->loads.push_back({arg == "--state" ? LoadStep::STATE : LoadStep::CONFIG, v, 0});
+            o->loads.push_back({arg == "--state" ? LoadStep::STATE : LoadStep::CONFIG, v, {}});
         } else if (arg == "--frames") {
             if (!value(&v)) return false;
             if (!parse_decimal(v, &o->frames)) {
@@ -142,12 +181,11 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
             }
         } else if (arg == "--until-pc") {
             if (!value(&v)) return false;
-            if (!parse_hex(v, 0xFFFF, &n)) {
-                *error = "--until-pc takes a hexadecimal logical address";
+            if (!parse_address(v, 0xFFFF, &o->until_pc)) {
+                *error = "--until-pc takes a hexadecimal logical address or a symbol (NAME, NAME+OFFSET)";
                 return false;
             }
             o->until_pc_set = true;
-            o->until_pc = static_cast<uint16_t>(n);
         } else if (arg == "--save-state") {
             if (!value(&o->save_state)) return false;
         } else if (arg == "--pcx") {
@@ -191,8 +229,8 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
                 ok = e.button != Button::NONE;
             }
             if (!ok) {
-                *error = arg == "--press" ? "--press takes KEY@F1-F2 (keys: up down left right f1 f2 f3 f4 a s z x)"
-                                          : "--touch takes COL,ROW@F1-F2 (COL 0-C, ROW 0-9, hexadecimal)";
+                *error = arg == "--press" ? "--press takes KEY@F1-F2 or KEY@F (keys: up down left right f1 f2 f3 f4 a s z x)"
+                                          : "--touch takes COL,ROW@F1-F2 or COL,ROW@F (COL 0-C, ROW 0-9, hexadecimal)";
                 return false;
             }
             o->inputs.push_back(e);
@@ -200,12 +238,40 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
             *error = "unknown option " + arg;
             return false;
         } else if (ends_with_cmc(arg)) {
-            o->loads.push_back({LoadStep::SCRIPT, arg, 0});
+            o->loads.push_back({LoadStep::SCRIPT, arg, {}});
         } else {
             *error = "\"" + arg + "\" is not a command file (.cmc)";
             return false;
         }
     }
+    if (trace_options_given && o->trace.empty()) {
+        *error = "--trace-options needs --trace FILE, the trace it chooses for";
+        return false;
+    }
     if (!trace_options_given) o->trace_options = TRACE_ALL | TRACE_DMA | TRACE_INT | TRACE_UART;
     return true;
+}
+
+bool resolve_address(const AddressArg& a, bool physical, uint32_t limit, const std::string& option, uint32_t* value,
+                     std::string* error) {
+    SymbolRecord r{};
+    if (!a.symbol.empty() && find_symbol_by_name(a.symbol.c_str(), &r)) {
+        const int64_t base = physical ? symbol_key(r) : r.address;
+        const int64_t v = a.minus ? base - a.offset : base + a.offset;
+        if (v < 0 || v > limit) {
+            char text[96];
+            std::snprintf(text, sizeof text, "%c%X is %s%llXh, outside 0-%Xh", a.minus ? '-' : '+', a.offset,
+                          v < 0 ? "-" : "", static_cast<unsigned long long>(v < 0 ? -v : v), limit);
+            *error = option + " " + a.symbol + text;
+            return false;
+        }
+        *value = static_cast<uint32_t>(v);
+        return true;
+    }
+    if (a.is_number) {
+        *value = a.number;
+        return true;
+    }
+    *error = option + ": no symbol \"" + a.symbol + "\" in the loaded symbol files";
+    return false;
 }

@@ -6,10 +6,22 @@
 
 #include "app/input.h"
 
+// An address as the command line gives it: a hexadecimal number, or a symbol of the
+// loaded symbol files with an optional +OFFSET or -OFFSET (hexadecimal), looked up when
+// the address is used. A word that is both ("add", "face") is the symbol when one of that
+// name is loaded; 0x makes it a number.
+struct AddressArg {
+    std::string symbol;      // "" for a number
+    bool is_number = false;  // the whole word reads as a number
+    uint32_t number = 0;     // that number
+    uint32_t offset = 0;     // after the symbol: symbol+OFFSET, or symbol-OFFSET with minus
+    bool minus = false;
+};
+
 struct LoadStep {
     enum Kind { SCRIPT, BINARY, HEX, STATE, CONFIG } kind;
     std::string file;
-    uint32_t address;  // physical offset of a binary, base of a HEX file
+    AddressArg address;  // physical offset of a binary, base of a HEX file
 };
 
 struct InputEvent {
@@ -24,13 +36,20 @@ struct HeadlessOptions {
     std::vector<InputEvent> inputs;
     uint32_t frames = 60;
     bool until_pc_set = false;
-    uint16_t until_pc = 0;
+    AddressArg until_pc;
     std::string save_state, pcx, dump_vram, trace, wav;
     unsigned scale = 1;
     uint8_t trace_options = 0;
-    bool bench = false, quiet = false, help = false;
+    bool bench = false, quiet = false, verbose = false, help = false;
 };
 
 // False with a reason for a usage error.
 bool parse_headless_options(int argc, char** argv, HeadlessOptions* options, std::string* error);
 const char* headless_usage();
+
+// The value of an address: a symbol's logical address (the address column of its symbol
+// file) or its physical one (its key: bank * 2000h + the address's low 13 bits), moved by
+// the offset; otherwise the number. False, with the reason, for an unknown symbol or a
+// value beyond limit.
+bool resolve_address(const AddressArg& address, bool physical, uint32_t limit, const std::string& option,
+                     uint32_t* value, std::string* error);

@@ -13,6 +13,7 @@
 #include "cpu/cpu.h"
 
 bool sound_enabled = true;
+bool sound_startup_note = true;
 uint16_t speed_percent = SPEED_DEFAULT;
 uint32_t samples_per_frame;
 uint8_t sound_regs[64];
@@ -203,8 +204,10 @@ bool sound_init(uint16_t speed) {
     compute_sample_cycles();
     mixed = 0;
     in_frame_end = false;
-    std::fputs("Please wait. Autodetecting..........\n", stdout);
-    std::fflush(stdout);
+    if (sound_startup_note) {
+        std::fputs("Please wait. Autodetecting..........\n", stdout);
+        std::fflush(stdout);
+    }
     sound_shutdown();
     device_open = host_sound_open(SOUND_SLOTS * samples_per_frame);
     if (!device_open) {

@@ -17,6 +17,9 @@ constexpr uint16_t SPEED_DEFAULT = 100;
 
 extern bool sound_enabled;
 extern uint16_t speed_percent;
+// Whether sound_init prints the emulator's start-up note "Please wait. Autodetecting..."
+// (zentrix-headless prints it only with --verbose).
+extern bool sound_startup_note;
 extern uint32_t samples_per_frame;
 extern uint8_t sound_regs[64];
 

@@ -199,10 +199,79 @@ def until_pc_stops_there_or_reports_that_it_was_not_reached(tmp):
     assert "ran 5 frames" in r.stdout
 
 
+def sym_column(address, bank, name):
+    """One 26-character column of a symbol file, the name right-aligned as zentrix-asm writes it."""
+    return "%04X:%03X %16s " % (address, bank, name)
+
+
+@case
+def address_options_take_symbols_of_the_loaded_symbol_files(tmp):
+    write(tmp, "count.bin", LCDC_COUNTER)
+    # "add" is also a hexadecimal number: the symbol of that name wins, 0x makes it the number.
+    write(tmp, "count.sym", (sym_column(0x1040, 0, "handler") + sym_column(0x1040, 0, "add") +
+                             sym_column(0x4000, 4, "picture") + "\n" + sym_column(0x1042, 0, "after") + "\n").encode())
+    write(tmp, "count.cmc", b"rd count.bin,1000\nrd count.sym\n")
+    for address in ("handler", "handler+0", "after-2", "add", "0x1040"):
+        r = run(["count.cmc", "--until-pc", address, "--frames", "5"], tmp)
+        assert r.returncode == 0 and "pc=1040h, --until-pc reached" in r.stdout, (address, r.stdout, r.stderr)
+    r = run(["count.cmc", "--until-pc", "handler+2", "--frames", "5"], tmp)
+    assert r.returncode == 0 and "pc=1042h" in r.stdout, r.stdout
+    r = run(["count.cmc", "--until-pc", "0xadd", "--frames", "2"], tmp)
+    assert r.returncode == 3, (r.returncode, r.stdout)
+    r = run(["count.cmc", "--until-pc", "nothere", "--frames", "2"], tmp)
+    assert r.returncode == 1 and 'no symbol "nothere" in the loaded symbol files' in r.stderr, r.stderr
+    r = run(["count.cmc", "--until-pc", "handler+F000", "--frames", "2"], tmp)
+    assert r.returncode == 1 and "handler+F000 is 10040h, outside 0-FFFFh" in r.stderr, r.stderr
+    # --bin and --hex take a symbol's physical address (bank 4 at 4000h: physical 8000h).
+    code, rom = dma_picture_program()
+    write(tmp, "pic.bin", code)
+    write(tmp, "pic.rom", rom)
+    r = run(["count.cmc", "--bin", "pic.bin,1000", "--bin", "pic.rom,picture", "--frames", "2",
+             "--pcx", "pic.pcx"], tmp)
+    assert r.returncode == 0, r.stderr
+    assert Image.open(os.path.join(tmp, "pic.pcx")).convert("L").getpixel((45, 25)) != 255, "the picture was loaded"
+
+
+@case
+def a_command_file_that_cannot_load_a_file_exits_with_2_and_names_the_line(tmp):
+    write(tmp, "count.bin", LCDC_COUNTER)
+    write(tmp, "game.cmc", b"; the program\nrd count.bin,1000\nrd nothere.bin,1000\nrd count.bin\n")
+    r = run(["game.cmc", "--frames", "1"], tmp)
+    assert r.returncode == 2, (r.returncode, r.stdout)
+    assert "game.cmc:3: rd nothere.bin,1000: not loaded" in r.stderr, r.stderr
+    assert "game.cmc:4: rd count.bin: a binary without an address loads nothing" in r.stderr, r.stderr
+    assert "ran " not in r.stdout, "the machine does not run"
+    # A word that is neither a command nor a block is named, and the run goes on.
+    write(tmp, "words.cmc", b"rd count.bin,1000\n{setup\nbp 1040\n}\nsetupp\nsetup\n")
+    r = run(["words.cmc", "--frames", "5", "--quiet"], tmp)
+    assert r.returncode == 0, (r.returncode, r.stderr)
+    assert r.stderr == "words.cmc:5: 'setupp' is neither a command nor a block of this file\n", r.stderr
+    r = run(["words.cmc", "--frames", "5"], tmp)
+    assert "pc=1040h, stopped at a breakpoint" in r.stdout, r.stdout
+
+
+@case
+def a_key_held_for_one_frame_and_the_notes_of_a_run(tmp):
+    write(tmp, "keys.bin", KEYPAD)
+    seen = {}
+    for frames in (2, 3):
+        r = run(["--bin", "keys.bin,1000", "--frames", str(frames), "--press", "a@1", "--save-state", "k.sav"], tmp)
+        assert r.returncode == 0, r.stderr
+        assert 'state saved as "k.zxs"' in r.stdout, r.stdout
+        assert "Autodetecting" not in r.stdout, r.stdout
+        seen[frames] = open(os.path.join(tmp, "k.zxs"), "rb").read()[STATE_INTERNAL_RAM + 0x80]
+    assert seen == {2: 0x7F, 3: 0xFF}, seen      # held in frame 1, released after it
+    r = run(["--state", "k.sav", "--frames", "1"], tmp)
+    assert r.returncode == 2 and '"k.sav" (state files end in .zxs: "k.zxs" is there)' in r.stderr, r.stderr
+    r = run(["--state", "k.zxs", "--frames", "1", "--verbose"], tmp)
+    assert r.returncode == 0 and r.stdout.startswith("Please wait. Autodetecting"), r.stdout
+
+
 @case
 def usage_errors_exit_with_1(tmp):
     for args in (["--frames"], ["--frames", "x"], ["--bin", "a.bin"], ["--bogus"], ["prog.txt"],
-                 ["--press", "q@0-1"], ["--touch", "D,0@0-1"], ["--scale", "5"], ["--trace-options", "xyz"]):
+                 ["--press", "q@0-1"], ["--touch", "D,0@0-1"], ["--scale", "5"], ["--trace-options", "xyz"],
+                 ["--trace-options", "calls"], ["--press", "a@2-1"], ["--until-pc", "1+2"], ["--bin", "a.bin,-3"]):
         r = run(args, tmp)
         assert r.returncode == 1, (args, r.returncode)
         assert "usage:" in r.stderr, args

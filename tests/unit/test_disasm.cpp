@@ -380,6 +380,28 @@ TEST(DisasmFormat, RowJoinsTheFieldsWithTheTextInTwentyFiveColumns) {
     EXPECT_STREQ(row, "0100h : FFh XXX XXX XXX NOP                      ");
 }
 
+TEST(DisasmFormat, AnInstructionThatFillsItsColumnsKeepsOneBlankBeforeTheValues) {
+    disasm_line line{};
+    std::strcpy(line.address, "1024h");
+    std::strcpy(line.bytes, "87h 01h 05h XXX ");
+    std::strcpy(line.values, "R01h=04h ");
+    struct Row { const char* text; const char* row; };
+    const Row rows[] = {
+        {"BBC R01h,#07h,game_step.m", "1024h : 87h 01h 05h XXX BBC R01h,#07h,game_step.m R01h=04h "},     // 25
+        {"BBC R01h,#07h,game_step.move", "1024h : 87h 01h 05h XXX BBC R01h,#07h,game_step.move R01h=04h "},
+        {"BBC R01h,#07h,game_step", "1024h : 87h 01h 05h XXX BBC R01h,#07h,game_step  R01h=04h "},       // 23: as before
+    };
+    char row[400];
+    for (const Row& r : rows) {
+        std::strcpy(line.text, r.text);
+        format_disasm_row(row, sizeof row, line, true);
+        EXPECT_STREQ(row, r.row);
+    }
+    std::strcpy(line.text, "BBC R01h,#07h,game_step.move");
+    format_disasm_row(row, sizeof row, line, false);
+    EXPECT_STREQ(row, "1024h : 87h 01h 05h XXX BBC R01h,#07h,game_step.move") << "no values, no blank";
+}
+
 TEST(ParseNumber, HexadecimalOrDecimalByTheDisplaySetting) {
     hex_display = true;
     EXPECT_EQ(parse_number(""), 0u);

@@ -2,6 +2,7 @@
 // directory, blocks and calls, the call-stack limit and a "}" without a call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -138,6 +139,48 @@ TEST_F(ScriptTest, ReadLoadsByExtensionFromTheScriptsDirectory) {
     char name[SYMBOL_NAME_SIZE];
     ASSERT_TRUE(find_symbol(0x1000, name));
     EXPECT_EQ(std::string(name).substr(0, 5), "Reset");
+}
+
+// The report names the line of every load that failed, of every binary without an
+// address and of every word that is neither a command nor a block; the script runs on.
+TEST_F(ScriptTest, TheReportNamesFailedLoadsAndUnknownWordsWithTheirLines) {
+    file("kernel.bin", "\x11");
+    const std::string script = file("test.cmc",
+                                    "rd missing.bin,1000\n"
+                                    "; a comment\n"
+                                    "rd kernel.bin\n"
+                                    "Nothing here\n"
+                                    "rd kernel.bin,2000\n"
+                                    "rd none.hex\n"
+                                    "rd none.sym\n"
+                                    "rd none.zxs\n"
+                                    "{blk\n"
+                                    "}\n"
+                                    "blk\n"
+                                    "bp 3000\n");
+    ScriptReport report;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(run_script_file(script.c_str(), &report));
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("neither"), std::string::npos) << "with a report the caller prints";
+    EXPECT_EQ(report.failed_loads, (std::vector<std::string>{script + ":1: rd missing.bin,1000", script + ":6: rd none.hex",
+                                                             script + ":7: rd none.sym", script + ":8: rd none.zxs"}));
+    EXPECT_EQ(report.loads_without_address, std::vector<std::string>{script + ":3: rd kernel.bin"});
+    EXPECT_EQ(report.unknown_words,
+              std::vector<std::string>{script + ":4: 'Nothing' is neither a command nor a block of this file"});
+    EXPECT_EQ(EXTERNAL_ROM[0x2000], 0x11);
+    EXPECT_EQ(breakpoint_count, 1) << "the script ran to its end";
+
+    // Without a report the unknown words go to standard error, at most SCRIPT_REPORTS of them.
+    std::string many;
+    for (int i = 0; i < 30; ++i) many += "huh\n";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(run(many));
+    const std::string named = testing::internal::GetCapturedStderr();
+    EXPECT_NE(named.find(dir + "test.cmc:1: 'huh' is neither a command nor a block of this file\n"), std::string::npos);
+    EXPECT_EQ(std::count(named.begin(), named.end(), '\n'), static_cast<long>(SCRIPT_REPORTS));
 }
 
 TEST_F(ScriptTest, ReadOfAStateFile) {

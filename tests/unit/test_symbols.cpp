@@ -136,6 +136,26 @@ TEST_F(SymbolTest, SymbolFileColumns) {
     EXPECT_EQ(find(0x0080), "<none>");
 }
 
+// A name asked for finds its record, by its first 16 characters and without the blanks
+// a left-aligned column leaves after it.
+TEST_F(SymbolTest, ANameFindsItsRecord) {
+    write(column("1A2C:003 PlayerInit") + column("0010:000 ABCDEFGHIJKLMNOP") + column("4000:007 Player") + "\n");
+    ASSERT_TRUE(load_symbol_file(path.c_str()));
+    use_symbols = false;  // the names are found whether or not the disassembly shows them
+    SymbolRecord r{};
+    ASSERT_TRUE(find_symbol_by_name("PlayerInit", &r));
+    EXPECT_EQ(r.address, 0x1A2C);
+    EXPECT_EQ(r.bank, 3);
+    EXPECT_EQ(symbol_key(r), 0x7A2Cu);
+    ASSERT_TRUE(find_symbol_by_name("Player", &r));
+    EXPECT_EQ(r.address, 0x4000);
+    ASSERT_TRUE(find_symbol_by_name("ABCDEFGHIJKLMNOPQRS", &r)) << "a longer name by its first 16 characters";
+    EXPECT_EQ(r.address, 0x0010);
+    EXPECT_FALSE(find_symbol_by_name("Play", &r));
+    EXPECT_FALSE(find_symbol_by_name("playerinit", &r)) << "names are compared as written";
+    EXPECT_FALSE(find_symbol_by_name("", &r));
+}
+
 TEST_F(SymbolTest, LoadingClearsTheTableFirst) {
     ASSERT_TRUE(insert_symbol(record(0, 0x0300, "Old")));
     write(column("0310:000 New") + "\n");
