@@ -165,7 +165,13 @@ private:
     // so far in this pass by upper-case name, and the expansions of every use and REPT.
     std::unordered_map<const Statement*, Macro> definitions_;
     std::unordered_map<std::string, const Macro*> macros_;
-    std::unordered_map<const Statement*, std::vector<std::unique_ptr<SourceFile>>> expansions_;
+    // A statement's expansions, made from one body (a pass may meet another definition of
+    // the macro, in an IF whose value changed: its expansions are then made again).
+    struct Expansions {
+        const Macro* body = nullptr;
+        std::vector<std::unique_ptr<SourceFile>> files;
+    };
+    std::unordered_map<const Statement*, Expansions> expansions_;
     std::size_t expanded_lines_ = 0;  // lines of every expansion made
     std::unordered_map<std::string, std::size_t> expansions_made_;  // by upper-case macro name, REPT
 

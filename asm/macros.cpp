@@ -135,7 +135,12 @@ void Assembler::use_macro(SourceFile& f, Statement& s, unsigned depth) {
 
 SourceFile* Assembler::expansion(const SourceFile& f, const Statement& s, std::size_t k, const Macro& body,
                                  const std::vector<std::vector<Token>>* args) {
-    auto& kept = expansions_[&s];
+    Expansions& made = expansions_[&s];
+    if (made.body != (args ? &body : nullptr)) {
+        made.body = args ? &body : nullptr;
+        made.files.clear();
+    }
+    auto& kept = made.files;
     if (k < kept.size()) return kept[k].get();
     const SourceFile& home = *body.file;
     const std::size_t lines = body.end - body.first;

@@ -42,6 +42,12 @@ check "every error is reported with its place" \
 check "the first error names its line and column" grep -q "^bad.asm:2:16: byte value out of range" errors.txt
 check "no output is written on error" test ! -e b.bin -a ! -e b.sym
 
+# The README's example (the first asm block of its zentrix-asm section) assembles without a word.
+sed -n '/^## zentrix-asm/,/^## /p' "$root/README.md" | sed -n '/^```asm$/,/^```$/p' | sed '1d;$d' > readme.asm
+check "the README's example is there" grep -q "MACRO" readme.asm
+"$asm" readme.asm -o readme.bin 2> readme.txt
+check "the README's example assembles without errors or warnings" test $? -eq 0 -a ! -s readme.txt
+
 "$asm" > /dev/null 2>&1
 check "no source is a usage error (1)" test $? -eq 1
 "$asm" good.asm 2> usage.txt

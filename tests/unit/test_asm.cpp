@@ -433,6 +433,8 @@ TEST_F(AsmTest, MacrosAndRepetitionsGiveTheirBytes) {
         {" rept 2\n.l: br .l\n endr", "D8 FE D8 FE"},
         {" rept n\n db 1\n endr\nn equ 2", "01 01"},  // a count defined later
         {"m MACRO n\n rept n\n db n\n endr\n ENDM\n m 2", "02 02"},
+        // The definition in force changes once a later value is known: the use follows it.
+        {" if later\nm MACRO\n db 1\n ENDM\n else\nm MACRO\n db 2\n ENDM\n endif\n m\nlater equ 1", "01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
