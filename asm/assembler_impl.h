@@ -173,6 +173,7 @@ private:
     };
     std::unordered_map<const Statement*, Expansions> expansions_;
     std::size_t expanded_lines_ = 0;  // lines of every expansion made
+    unsigned expanding_ = 0;          // macro uses and REPTs being walked, one in another
     std::unordered_map<std::string, std::size_t> expansions_made_;  // by upper-case macro name, REPT
 
     // Pass state.

@@ -10,7 +10,10 @@ namespace zentrix_asm {
 namespace {
 
 constexpr int64_t MAX_REPEAT = 65536;
-constexpr std::size_t MAX_EXPANDED = 1000000;   // lines of all expansions together
+constexpr unsigned MAX_EXPANDING = 8;  // macro uses and REPTs inside one another
+// Lines of all expansions together, an empty one counting as one: the longest REPT of one
+// line fits, and a macro that uses itself several times stops here.
+constexpr std::size_t MAX_EXPANDED = 65536;
 
 // The index of the ENDM of the MACRO at i, or of the ENDR of the REPT at i (REPTs nest);
 // the number of statements when there is none.
@@ -101,7 +104,8 @@ void Assembler::repeat(SourceFile& f, std::size_t i, std::size_t end, unsigned d
     bool known;
     if (!raw_value(f, s, s.raw[0], n, known)) return;
     if (n < 0 || n > MAX_REPEAT) return error(f, s.line, s.raw[0][0].column, "REPT takes 0 to 65536");
-    if (depth + 1 >= MAX_NESTING) return error(f, s.line, s.word_column, "REPT nested too deeply");
+    if (depth + 1 >= MAX_NESTING || expanding_ >= MAX_EXPANDING)
+        return error(f, s.line, s.word_column, "REPT nested too deeply (8 macros and REPTs)");
     Macro body;
     body.name = "REPT";
     body.file = &f;
@@ -110,7 +114,9 @@ void Assembler::repeat(SourceFile& f, std::size_t i, std::size_t end, unsigned d
     for (int64_t k = 0; k < n && !ended_; ++k) {
         SourceFile* e = expansion(f, s, static_cast<std::size_t>(k), body, nullptr);
         if (!e) return;
+        ++expanding_;
         walk(*e, depth + 1);
+        --expanding_;
     }
     if (end < f.statements.size()) list_without_bytes(f, f.statements[end]);
 }
@@ -128,9 +134,13 @@ void Assembler::use_macro(SourceFile& f, Statement& s, unsigned depth) {
                      m.name + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + ", not " +
                          std::to_string(s.raw.size()));
     }
-    if (depth + 1 >= MAX_NESTING) return error(f, s.line, s.word_column, "macros nested too deeply (a macro that uses itself?)");
+    if (depth + 1 >= MAX_NESTING || expanding_ >= MAX_EXPANDING)
+        return error(f, s.line, s.word_column, "macros nested too deeply (8 levels: a macro that uses itself?)");
     SourceFile* e = expansion(f, s, 0, m, &s.raw);
-    if (e) walk(*e, depth + 1);
+    if (!e) return;
+    ++expanding_;
+    walk(*e, depth + 1);
+    --expanding_;
 }
 
 SourceFile* Assembler::expansion(const SourceFile& f, const Statement& s, std::size_t k, const Macro& body,
@@ -144,12 +154,15 @@ SourceFile* Assembler::expansion(const SourceFile& f, const Statement& s, std::s
     if (k < kept.size()) return kept[k].get();
     const SourceFile& home = *body.file;
     const std::size_t lines = body.end - body.first;
-    if (expanded_lines_ + lines > MAX_EXPANDED) {
-        error(f, s.line, s.word_column, "more than a million lines from macros and REPTs");
+    const std::size_t cost = lines ? lines : 1;
+    if (expanded_lines_ + cost > MAX_EXPANDED) {
+        // Past the error limit too: this is why the assembly stopped.
+        errors_.push_back(f.context + f.path + ":" + std::to_string(s.line) + ":" + std::to_string(s.word_column) +
+                          ": more than 65536 lines from macros and REPTs (a macro that uses itself?)");
         overflow_ = ended_ = true;
         return nullptr;
     }
-    expanded_lines_ += lines;
+    expanded_lines_ += cost;
     auto e = std::make_unique<SourceFile>();
     e->path = home.path;
     e->dir = home.dir;

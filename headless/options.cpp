@@ -97,7 +97,6 @@ bool ends_with_cmc(const std::string& name) {
 bool split_file_address(const std::string& text, bool address_required, std::string* file, AddressArg* address) {
     std::size_t comma = text.rfind(',');
     *address = AddressArg{};
-    address->is_number = true;
     if (comma == std::string::npos) {
         *file = text;
         return !address_required && !file->empty();

@@ -12,7 +12,7 @@
 // name is loaded; 0x makes it a number.
 struct AddressArg {
     std::string symbol;      // "" for a number
-    bool is_number = false;  // the whole word reads as a number
+    bool is_number = true;   // the whole word reads as a number (no address at all: 0)
     uint32_t number = 0;     // that number
     uint32_t offset = 0;     // after the symbol: symbol+OFFSET, or symbol-OFFSET with minus
     bool minus = false;

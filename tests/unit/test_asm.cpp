@@ -472,9 +472,8 @@ TEST_F(AsmTest, FaultsInMacrosNameTheUseAndTheLineInTheMacro) {
          "main.asm:5:2: in m: main.asm:3:1: 'm#1.x' is defined twice (first at main.asm:2 (in m at main.asm:5))\n"},
         {"m MACRO\n m\n ENDM\n m",
          "main.asm:4:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: "
-         "main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: "
-         "main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: "
-         "main.asm:2:2: macros nested too deeply (a macro that uses itself?)\n"},
+         "main.asm:2:2: in m: main.asm:2:2: in m: main.asm:2:2: in m: "
+         "main.asm:2:2: macros nested too deeply (8 levels: a macro that uses itself?)\n"},
         {"a MACRO\nb MACRO\n ENDM\n a",
          "main.asm:4:2: in a: main.asm:2:3: a macro cannot be defined inside a macro or REPT body\n"},
     };
@@ -484,6 +483,21 @@ TEST_F(AsmTest, FaultsInMacrosNameTheUseAndTheLineInTheMacro) {
         EXPECT_EQ(joined(r.errors), c.bytes);
         EXPECT_TRUE(r.image.empty());
     }
+}
+
+TEST_F(AsmTest, AMacroThatUsesItselfTwiceStopsWithinItsLimits) {
+    // Each level makes four times the expansions; the assembler stops at its limit of lines
+    // made by expansions, long before 8 levels of 4^8 uses.
+    AsmResult r = assemble_text("m MACRO\n nop\n m\n m\n m\n m\n ENDM\n m\n");
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_LE(r.errors.size(), 2002u);
+    EXPECT_NE(joined(r.errors).find("more than 65536 lines from macros and REPTs"), std::string::npos);
+    EXPECT_TRUE(r.image.empty());
+    r = assemble_text(" rept 65536\n rept 65536\n endr\n endr\n");  // empty bodies count too
+    EXPECT_NE(joined(r.errors).find("more than 65536 lines from macros and REPTs"), std::string::npos);
+    r = assemble_text(" rept 65536\n nop\n endr\n");
+    EXPECT_EQ(joined(r.errors), "");
+    EXPECT_EQ(r.image.size(), 65536u) << "the longest REPT of one line is within the limit";
 }
 
 // ---- Warnings: printed, and the outputs written all the same ----
