@@ -207,6 +207,14 @@ void Assembler::check_overlaps() {
     std::sort(chunks_.begin(), chunks_.end(), [](const Chunk& a, const Chunk& b) {
         return a.physical != b.physical ? a.physical < b.physical : a.offset < b.offset;
     });
+    // Most images have no overlap at all: one look along the sorted chunks tells.
+    uint32_t end = 0;
+    bool overlap = false;
+    for (const Chunk& c : chunks_) {
+        overlap = overlap || c.physical < end;
+        end = std::max(end, c.physical + static_cast<uint32_t>(c.size));
+    }
+    if (!overlap) return;
     std::vector<int> blamed(chunks_.size(), -1);  // the earlier chunk each one is blamed on
     std::set<std::pair<std::size_t, std::size_t>> open, unblamed;  // (offset, chunk) by placement order
     using End = std::pair<uint32_t, std::size_t>;

@@ -1,17 +1,17 @@
 // The directives: IF/ELSE/ENDIF conditional assembly, ORG/BANK/PHYS placement, DB/DW data,
 // DS/ALIGN space, INCLUDE, INCBIN and END; one function each.
 #include <algorithm>
+#include <unordered_set>
 
 #include "asm/assembler_impl.h"
 
 namespace zentrix_asm {
 
 bool is_directive(const std::string& w) {
-    static const char* const names[] = {"ORG", "BANK", "PHYS", "DB", "DW", "DS", "INCLUDE", "INCBIN", "IF",
-                                        "ELSE", "ENDIF", "ALIGN", "END", "MACRO", "ENDM", "REPT", "ENDR"};
-    for (const char* n : names)
-        if (w == n) return true;
-    return false;
+    static const std::unordered_set<std::string> names = {"ORG", "BANK", "PHYS", "DB", "DW", "DS",
+                                                          "INCLUDE", "INCBIN", "IF", "ELSE", "ENDIF", "ALIGN",
+                                                          "END", "MACRO", "ENDM", "REPT", "ENDR"};
+    return names.count(w) != 0;
 }
 
 // Every directive but IF/ELSE/ENDIF, which statement() hands to conditional() even in the

@@ -344,14 +344,14 @@ void Assembler::parse_line(SourceFile& f, Statement& s, const std::vector<Token>
     s.word_column = t[i].column;
     s.op = Op::Cmd;
     s.raw = operand_tokens(t, i + 1);
-    const bool known = is_directive(s.word) || mnemonic_table().count(s.word);
-    if (!known) {
+    const bool directive = is_directive(s.word);
+    if (!directive && !mnemonic_table().count(s.word)) {
         s.macro_use = true;  // an unknown mnemonic unless a macro of that name is defined by then
         return;
     }
     for (const auto& r : s.raw)
         if (r.empty()) return fault(s, s.word_column, "empty operand");
-    if (is_directive(s.word)) return;
+    if (directive) return;
     for (const auto& r : s.raw) {
         Operand o{};
         if (!OperandReader(f.pool, s, r).read(o)) return;
