@@ -184,7 +184,7 @@ void Assembler::emit(const SourceFile& f, const Statement& s, const std::vector<
 void Assembler::error(const SourceFile& f, int line, int column, const std::string& message) {
     if (errors_.size() >= MAX_ERRORS) return;
     std::string text = f.context + f.path + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
-    if (!error_seen_.emplace(text, true).second) return;
+    if (!error_seen_.insert(text).second) return;
     errors_.push_back(std::move(text));
     if (errors_.size() == MAX_ERRORS) errors_.push_back(f.path + ":" + std::to_string(line) + ":" +
                                                         std::to_string(column) + ": too many errors, the rest not shown");

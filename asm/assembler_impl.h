@@ -1,13 +1,14 @@
 // The assembler's internals, shared by its stage files: parse.cpp (sources into
 // statements), expressions.cpp (symbols and values), encode.cpp (instructions),
-// directives.cpp, output.cpp (listing and output texts) and assembler.cpp (the passes).
-// macros.cpp (MACRO and REPT). Callers use asm/assembler.h.
+// directives.cpp, macros.cpp (MACRO and REPT), output.cpp (listing and output texts) and
+// assembler.cpp (the passes). Callers use asm/assembler.h.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "asm/asm_source.h"
@@ -184,7 +185,7 @@ private:
     int64_t physical_ = 0;
     std::string global_;  // the last global label, owner of local ones
     std::vector<std::string> errors_, warnings_;
-    std::unordered_map<std::string, bool> error_seen_;  // the same error of every repetition once
+    std::unordered_set<std::string> error_seen_;  // the same error of every repetition once
     std::vector<uint8_t> bytes_;
     std::vector<Chunk> chunks_;
     std::string listing_;

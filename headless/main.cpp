@@ -122,6 +122,7 @@ int run_command_file(const std::string& file) {
     for (const std::string& line : report.loads_without_address)
         std::fprintf(stderr, "zentrix-headless: warning: %s: a binary without an address loads nothing\n", line.c_str());
     for (const std::string& line : report.failed_loads) std::fprintf(stderr, "zentrix-headless: %s: not loaded\n", line.c_str());
+    if (report.not_kept) std::fprintf(stderr, "zentrix-headless: %s: %zu more such lines\n", file.c_str(), report.not_kept);
     return report.failed_loads.empty() ? 0 : 2;
 }
 
