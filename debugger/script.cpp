@@ -10,7 +10,6 @@
 #include "core/host.h"
 #include "core/loaders.h"
 #include "core/machine.h"
-#include "core/registers.h"
 #include "core/state_file.h"
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
@@ -182,12 +181,7 @@ private:
             has_address = !text.empty() && read_hex(text.c_str(), &address);
         }
         if (file.empty()) return;
-        std::string path = is_absolute(file) ? file : directory_ + file;
-        std::string extension = extension_of(file);
-        if (extension == ".hex") load_hex_file(path.c_str(), has_address ? address : 0);
-        else if (extension == ".zxs") load_state(path.c_str());
-        else if (extension == ".sym") load_symbol_file(path.c_str());
-        else if (has_address) load_binary_file(path.c_str(), address);
+        load_file_by_extension(is_absolute(file) ? file : directory_ + file, has_address, address);
     }
 
     // bp address: an execution breakpoint; bp address read|write [value]: a data one.
@@ -205,20 +199,7 @@ private:
         if (!value_text.empty() && value_text != "any" && read_hex(value_text.c_str(), &v) && v <= 0xFF)
             value = static_cast<uint16_t>(v);
         uint8_t type;
-        switch (prefix) {
-            case 'p': type = read ? BP_READ_PMEM : BP_WRITE_PMEM; break;
-            case 'v': type = read ? BP_READ_VRAM : BP_WRITE_VRAM; break;
-            case 'b': type = read ? BP_READ_BRAM : BP_WRITE_BRAM; break;
-            case 'r':
-                if (address >= 0x10) {
-                    type = read ? BP_READ_REG : BP_WRITE_REG;
-                } else {  // a working register: its byte of internal RAM in the current window
-                    type = read ? BP_READ_MEM : BP_WRITE_MEM;
-                    address = ((reg_file[PS0] & 0xF8u) + address) & 0xFFu;
-                }
-                break;
-            default: type = read ? BP_READ_MEM : BP_WRITE_MEM; break;
-        }
+        data_breakpoint_for(prefix, write, &address, &type);
         add_breakpoint(address, type, value, true);
     }
 
@@ -259,6 +240,14 @@ private:
 };
 
 }  // namespace
+
+bool load_file_by_extension(const std::string& path, bool has_address, uint32_t address) {
+    const std::string extension = extension_of(path);
+    if (extension == ".hex") return load_hex_file(path.c_str(), has_address ? address : 0);
+    if (extension == ".zxs") return load_state(path.c_str());
+    if (extension == ".sym") return load_symbol_file(path.c_str());
+    return has_address && load_binary_file(path.c_str(), address);
+}
 
 bool run_script_file(const char* name) {
     std::FILE* f = std::fopen(name, "rb");

@@ -2,6 +2,8 @@
 // watches and the BRAM switch, with named blocks that other lines call.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 constexpr std::size_t SCRIPT_LINE_LIMIT = 300;  // characters of a line that are read
 constexpr std::size_t SCRIPT_CALL_DEPTH = 20;   // calls that may be pending at once
@@ -13,3 +15,9 @@ constexpr std::size_t SCRIPT_RUN_LIMIT = 1000000;
 // True at the end of the file; false when it cannot be opened, on a "}" without a
 // call, on a call nested deeper than SCRIPT_CALL_DEPTH and after SCRIPT_RUN_LIMIT lines.
 bool run_script_file(const char* name);
+
+// A file loaded as a command file's "rd" loads it, by its extension in any case: ".hex" an
+// Intel HEX file at base address (0 without one), ".zxs" a state file, ".sym" a symbol
+// file, anything else a binary image at physical address (nothing without one). False
+// when the load failed, and for an image without an address.
+bool load_file_by_extension(const std::string& path, bool has_address, uint32_t address);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/host.h"
 #include "core/machine.h"
@@ -137,6 +138,25 @@ bool insert_symbol(const SymbolRecord& record) {
         }
         if (++i == table_records) i = 0;
     } while (i != home);
+    return false;
+}
+
+bool find_symbol_by_name(const std::string& name, SymbolRecord* out) {
+    if (name.empty() || name.size() >= SYMBOL_NAME_SIZE || !table_ready()) return false;
+    for (uint32_t i = 0; i < table_records; ++i) {
+        const uint8_t* s = slot(i);
+        if (slot_free(s)) continue;
+        const char* stored = reinterpret_cast<const char*>(s + 3);
+        std::size_t n = 0;
+        while (n < SYMBOL_NAME_SIZE - 1 && stored[n]) ++n;
+        while (n > 0 && stored[n - 1] == ' ') --n;  // a file's name may end in blanks
+        if (n != name.size() || std::memcmp(stored, name.data(), n) != 0) continue;
+        out->address = static_cast<uint16_t>(s[0] | (s[1] << 8));
+        out->bank = s[2];
+        std::memcpy(out->name, stored, n);
+        out->name[n] = 0;
+        return true;
+    }
     return false;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t SYMBOL_KEY_LIMIT = 0x1FFFFF;  // keys are 21-bit physical addresses
 constexpr std::size_t SYMBOL_NAME_SIZE = 17;     // 16 characters and the terminator
@@ -31,6 +32,9 @@ extern bool use_symbols;
 // Copies the name of the symbol whose key is key into name (at least SYMBOL_NAME_SIZE
 // bytes); false when symbols are off or there is none.
 bool find_symbol(uint32_t key, char* name);
+// The record of the symbol called name (blanks at the end of a stored name left out),
+// the first of the table's order; symbols switched off are still found. False for none.
+bool find_symbol_by_name(const std::string& name, SymbolRecord* out);
 // False when the table is full (or cannot be had).
 bool insert_symbol(const SymbolRecord& record);
 // Empties the table.

@@ -1,0 +1,619 @@
+#include "debugger/console_expr.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/machine.h"
+#include "core/registers.h"
+#include "cpu/cpu.h"
+#include "cpu/instruction_forms.h"
+#include "debugger/disasm.h"
+#include "debugger/symbols.h"
+
+namespace {
+
+// ---- Operations ----
+enum Code : uint8_t {
+    OP_CONST,  // must be 0: constant() looks for a single one
+    OP_PC,
+    OP_WORKING,  // working register arg
+    OP_PAIR,     // register pair whose first register is arg
+    OP_FILE,     // register-file byte arg (10h-7Fh), as a program reads it
+    OP_BYTE,     // the byte at the address on the stack, in space arg
+    OP_WORD,     // the big-endian word there
+    OP_NEG,
+    OP_NOT,
+    OP_LNOT,
+    OP_BOOL,
+    OP_ADD,
+    OP_SUB,
+    OP_MUL,
+    OP_DIV,
+    OP_MOD,
+    OP_AND,
+    OP_OR,
+    OP_XOR,
+    OP_SHL,
+    OP_SHR,
+    OP_EQ,
+    OP_NE,
+    OP_LT,
+    OP_LE,
+    OP_GT,
+    OP_GE,
+    OP_AND_THEN,  // &&: a false left side is the answer (jump to value), else it is dropped
+    OP_OR_ELSE,   // ||: a true left side gives 1 (jump), else it is dropped
+};
+
+constexpr int MAX_STACK = 64;     // values an evaluation holds at once
+constexpr int MAX_NESTING = 64;   // parentheses, brackets and unary operators
+constexpr std::size_t MAX_OPS = 1000;
+
+// ---- Tokens ----
+enum TokenKind : uint8_t { TK_NUMBER, TK_NAME, TK_PREFIX, TK_WORD_OPEN, TK_OP, TK_END };
+struct Token {
+    TokenKind kind;
+    std::string text;
+    int64_t value = 0;
+    int column = 0;  // 1-based in the line
+};
+
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool tokenize(const std::string& line, std::size_t begin, std::size_t end, std::vector<Token>* out, ExprError* error) {
+    static const char* const pairs[] = {"<<", ">>", "==", "!=", "<=", ">=", "&&", "||"};
+    std::size_t i = begin;
+    while (i < end) {
+        const char c = line[i];
+        const int column = static_cast<int>(i) + 1;
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (word_char(c)) {
+            std::size_t b = i;
+            while (i < end && word_char(line[i])) ++i;
+            Token t{TK_NAME, line.substr(b, i - b), 0, column};
+            const std::string l = lower(t.text);
+            if (i < end && line[i] == ':' && (l == "p" || l == "v" || l == "r" || l == "b")) {
+                t.kind = TK_PREFIX;
+                ++i;
+            } else if (i < end && line[i] == '[' && l == "w") {
+                t.kind = TK_WORD_OPEN;
+                ++i;
+            } else if (number_word(t.text, t.value)) {
+                t.kind = TK_NUMBER;
+            } else if (std::isdigit(static_cast<unsigned char>(c))) {
+                *error = {"malformed number '" + t.text + "'", column};
+                return false;
+            }
+            out->push_back(std::move(t));
+            continue;
+        }
+        if ((c == '\'' || c == '"') && i + 2 < end && line[i + 2] == c && line[i + 1] != c) {
+            out->push_back({TK_NUMBER, line.substr(i, 3), static_cast<unsigned char>(line[i + 1]), column});
+            i += 3;
+            continue;
+        }
+        bool paired = false;
+        for (const char* p : pairs) {
+            if (i + 1 < end && line[i] == p[0] && line[i + 1] == p[1]) {
+                out->push_back({TK_OP, p, 0, column});
+                i += 2;
+                paired = true;
+                break;
+            }
+        }
+        if (paired) continue;
+        if (std::strchr("+-*/%&|^~!<>()[]", c) && c) {
+            out->push_back({TK_OP, std::string(1, c), 0, column});
+            ++i;
+            continue;
+        }
+        const bool printable = static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) < 127;
+        *error = {printable ? std::string("unexpected '") + c + "'" : std::string("unexpected character"), column};
+        return false;
+    }
+    out->push_back({TK_END, "", 0, static_cast<int>(end) + 1});
+    return true;
+}
+
+// ---- The tree the parser builds, compiled into operations ----
+struct Node {
+    Code code;
+    int64_t value = 0;
+    uint8_t arg = 0;
+    int a = -1, b = -1;
+    int column = 0;
+};
+
+bool is_constant(const Node& n) { return n.code == OP_CONST; }
+
+// Two's-complement arithmetic on 64 bits: overflow wraps instead of being undefined.
+int64_t wrap(uint64_t v) { return static_cast<int64_t>(v); }
+
+// A binary operation on two values; false for a division by zero.
+bool binary(Code code, int64_t x, int64_t y, int64_t* r) {
+    const uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+    switch (code) {
+        case OP_ADD: *r = wrap(ux + uy); return true;
+        case OP_SUB: *r = wrap(ux - uy); return true;
+        case OP_MUL: *r = wrap(ux * uy); return true;
+        case OP_DIV:
+        case OP_MOD:
+            if (y == 0) return false;
+            if (y == -1) *r = code == OP_DIV ? wrap(0 - ux) : 0;  // INT64_MIN / -1 would trap
+            else *r = code == OP_DIV ? x / y : x % y;
+            return true;
+        case OP_AND: *r = x & y; return true;
+        case OP_OR: *r = x | y; return true;
+        case OP_XOR: *r = x ^ y; return true;
+        case OP_SHL: *r = (y < 0 || y > 63) ? 0 : wrap(ux << y); return true;
+        case OP_SHR: *r = (y < 0 || y > 63) ? (x < 0 ? -1 : 0) : x >> y; return true;
+        case OP_EQ: *r = x == y; return true;
+        case OP_NE: *r = x != y; return true;
+        case OP_LT: *r = x < y; return true;
+        case OP_LE: *r = x <= y; return true;
+        case OP_GT: *r = x > y; return true;
+        case OP_GE: *r = x >= y; return true;
+        default: *r = 0; return true;
+    }
+}
+
+int64_t unary(Code code, int64_t x) {
+    switch (code) {
+        case OP_NEG: return wrap(0 - static_cast<uint64_t>(x));
+        case OP_NOT: return ~x;
+        case OP_LNOT: return x == 0;
+        default: return x != 0;
+    }
+}
+
+std::string space_text(Space s) { return space_name(s); }
+
+std::string hex_text(int64_t v) {
+    char s[32];
+    if (v < 0) std::snprintf(s, sizeof s, "%lld", static_cast<long long>(v));
+    else std::snprintf(s, sizeof s, "%llXh", static_cast<unsigned long long>(v));
+    return s;
+}
+
+std::string outside_text(int64_t a, Space s) {
+    return "address " + hex_text(a) + " outside the " + space_text(s) + " space (0-" +
+           hex_text(space_size(s) - 1) + ")";
+}
+
+class Parser {
+public:
+    Parser(const std::vector<Token>& tokens, std::vector<Node>& nodes) : t_(tokens), nodes_(nodes) {}
+
+    // An expression up to the end of the tokens, an address when space is given; the
+    // root node or -1.
+    int whole(Space* space) {
+        int r = space ? address_expression(space) : expression();
+        if (r >= 0 && t_[i_].kind != TK_END) return fail("unexpected '" + t_[i_].text + "'", t_[i_].column);
+        return r;
+    }
+    const ExprError& error() const { return error_; }
+
+private:
+    const std::vector<Token>& t_;
+    std::vector<Node>& nodes_;
+    std::size_t i_ = 0;
+    int nesting_ = 0;
+    bool physical_symbols_ = false;
+    ExprError error_;
+
+    int fail(const std::string& message, int column) {
+        if (error_.message.empty()) error_ = {message, column};
+        return -1;
+    }
+    bool at(const char* op) const { return t_[i_].kind == TK_OP && t_[i_].text == op; }
+
+    int add(Node n) {
+        if (nodes_.size() >= MAX_OPS) return fail("expression too long", n.column);
+        nodes_.push_back(n);
+        return static_cast<int>(nodes_.size() - 1);
+    }
+
+    // Folds an operation on constants into a constant.
+    int combine(Code code, int a, int b, int column) {
+        if (a < 0 || (b < 0 && code >= OP_ADD)) return -1;
+        const Node& x = nodes_[static_cast<std::size_t>(a)];
+        if (code < OP_ADD) {
+            if (is_constant(x)) {
+                Node n{OP_CONST, unary(code, x.value)};
+                n.column = column;
+                return add(n);
+            }
+            Node n{code};
+            n.a = a;
+            n.column = column;
+            return add(n);
+        }
+        const Node& y = nodes_[static_cast<std::size_t>(b)];
+        if (is_constant(x) && is_constant(y) && code != OP_AND_THEN && code != OP_OR_ELSE) {
+            int64_t r;
+            if (!binary(code, x.value, y.value, &r)) return fail("division by zero", column);
+            Node n{OP_CONST, r};
+            n.column = column;
+            return add(n);
+        }
+        if (is_constant(x) && (code == OP_AND_THEN || code == OP_OR_ELSE)) {
+            // A constant left side decides at once, or leaves the right side alone.
+            const bool decided = code == OP_AND_THEN ? x.value == 0 : x.value != 0;
+            if (decided) {
+                Node n{OP_CONST, code == OP_AND_THEN ? 0 : 1};
+                n.column = column;
+                return add(n);
+            }
+            return combine(OP_BOOL, b, -1, column);
+        }
+        Node n{code};
+        n.a = a;
+        n.b = b;
+        n.column = column;
+        return add(n);
+    }
+
+    // Loosest first: || && comparisons | ^ & shifts + - * / % unary. The bit operators
+    // bind tighter than the comparisons, so "[flags] & 80h == 80h" tests the bit.
+    int expression() { return level(0); }
+    int level(int l) {
+        struct Level {
+            const char* ops[6];
+            Code codes[6];
+        };
+        static const Level levels[] = {
+            {{"||"}, {OP_OR_ELSE}},
+            {{"&&"}, {OP_AND_THEN}},
+            {{"==", "!=", "<", "<=", ">", ">="}, {OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE}},
+            {{"|"}, {OP_OR}},
+            {{"^"}, {OP_XOR}},
+            {{"&"}, {OP_AND}},
+            {{"<<", ">>"}, {OP_SHL, OP_SHR}},
+            {{"+", "-"}, {OP_ADD, OP_SUB}},
+            {{"*", "/", "%"}, {OP_MUL, OP_DIV, OP_MOD}},
+        };
+        constexpr int count = sizeof levels / sizeof levels[0];
+        if (l == count) return prefix();
+        int a = level(l + 1);
+        for (;;) {
+            if (a < 0) return -1;
+            int found = -1;
+            for (int k = 0; k < 6 && levels[l].ops[k]; ++k)
+                if (at(levels[l].ops[k])) found = k;
+            if (found < 0) return a;
+            const int column = t_[i_].column;
+            ++i_;
+            int b = level(l + 1);
+            if (b < 0) return -1;
+            a = combine(levels[l].codes[found], a, b, column);
+        }
+    }
+
+    int prefix() {
+        if (++nesting_ > MAX_NESTING) return fail("expression nested too deeply", t_[i_].column);
+        int r;
+        if (at("-") || at("~") || at("!") || at("+")) {
+            const char op = t_[i_].text[0];
+            const int column = t_[i_].column;
+            ++i_;
+            int a = prefix();
+            r = op == '+' ? a : combine(op == '-' ? OP_NEG : op == '~' ? OP_NOT : OP_LNOT, a, -1, column);
+        } else {
+            r = primary();
+        }
+        --nesting_;
+        return r;
+    }
+
+    int primary() {
+        const Token& k = t_[i_];
+        switch (k.kind) {
+            case TK_END: return fail(i_ == 0 ? "an expression is missing" : "a value is missing", k.column);
+            case TK_NUMBER: {
+                ++i_;
+                Node n{OP_CONST, k.value};
+                n.column = k.column;
+                return add(n);
+            }
+            case TK_NAME: ++i_; return name(k);
+            case TK_PREFIX: return fail("'" + k.text + ":' belongs before an address in brackets", k.column);
+            case TK_WORD_OPEN: ++i_; return memory(true, k.column);
+            case TK_OP:
+                if (k.text == "(") {
+                    ++i_;
+                    int a = expression();
+                    if (a < 0) return -1;
+                    if (!at(")")) return fail("')' is missing", t_[i_].column);
+                    ++i_;
+                    return a;
+                }
+                if (k.text == "[") {
+                    ++i_;
+                    return memory(false, k.column);
+                }
+                return fail("unexpected '" + k.text + "'", k.column);
+        }
+        return -1;
+    }
+
+    // [ADDR] and w[ADDR], the bracket already taken.
+    int memory(bool word, int column) {
+        if (++nesting_ > MAX_NESTING) return fail("expression nested too deeply", column);
+        Space space;
+        int a = address_expression(&space);
+        --nesting_;
+        if (a < 0) return -1;
+        if (!at("]")) return fail("']' is missing", t_[i_].column);
+        ++i_;
+        const Node& x = nodes_[static_cast<std::size_t>(a)];
+        if (is_constant(x) && (x.value < 0 || x.value >= space_size(space)))
+            return fail(outside_text(x.value, space), x.column);
+        Node n{word ? OP_WORD : OP_BYTE};
+        n.arg = static_cast<uint8_t>(space);
+        n.a = a;
+        n.column = x.column;
+        return add(n);
+    }
+
+    // An optional prefix, then an expression; after "p:" symbols are physical addresses.
+    int address_expression(Space* space) {
+        *space = Space::LOGICAL;
+        if (t_[i_].kind == TK_PREFIX) {
+            const char p = static_cast<char>(std::tolower(static_cast<unsigned char>(t_[i_].text[0])));
+            *space = p == 'p' ? Space::PHYSICAL : p == 'v' ? Space::VRAM : p == 'r' ? Space::REGISTER : Space::BRAM;
+            ++i_;
+        }
+        const bool outer = physical_symbols_;
+        physical_symbols_ = *space == Space::PHYSICAL;
+        int a = expression();
+        physical_symbols_ = outer;
+        return a;
+    }
+
+    int name(const Token& k) {
+        RegisterName r;
+        std::string why;
+        if (register_by_name(k.text, &r, &why)) {
+            Node n{r.kind == RegisterName::PC        ? OP_PC
+                   : r.kind == RegisterName::WORKING ? OP_WORKING
+                   : r.kind == RegisterName::PAIR    ? OP_PAIR
+                                                     : OP_FILE};
+            n.arg = r.index;
+            n.column = k.column;
+            return add(n);
+        }
+        if (!why.empty()) return fail(why, k.column);
+        SymbolRecord s;
+        if (find_symbol_by_name(k.text, &s)) {
+            Node n{OP_CONST, physical_symbols_ ? static_cast<int64_t>(symbol_key(s)) : s.address};
+            n.column = k.column;
+            return add(n);
+        }
+        return fail("unknown name '" + k.text + "'", k.column);
+    }
+};
+
+// Post-order: the operands' operations, then the node's own; && and || jump over their
+// right side when the left side decides.
+void emit(const std::vector<Node>& nodes, int index, std::vector<ExprOp>& ops) {
+    const Node& n = nodes[static_cast<std::size_t>(index)];
+    if (n.code == OP_AND_THEN || n.code == OP_OR_ELSE) {
+        emit(nodes, n.a, ops);
+        const std::size_t jump = ops.size();
+        ops.push_back({n.code, 0, n.column, 0});
+        emit(nodes, n.b, ops);
+        ops.push_back({OP_BOOL, 0, n.column, 0});
+        ops[jump].value = static_cast<int64_t>(ops.size());
+        return;
+    }
+    if (n.a >= 0) emit(nodes, n.a, ops);
+    if (n.b >= 0) emit(nodes, n.b, ops);
+    ops.push_back({n.code, n.arg, n.column, n.value});
+}
+
+// The deepest the value stack gets.
+int stack_depth(const std::vector<ExprOp>& ops) {
+    int depth = 0, deepest = 0;
+    for (const ExprOp& op : ops) {
+        if (op.code <= OP_FILE) ++depth;
+        else if (op.code >= OP_ADD) --depth;  // binary operations, and a jump's fall-through
+        if (depth > deepest) deepest = depth;
+    }
+    return deepest;
+}
+
+uint8_t working_register(unsigned k) { return INTERNAL_RAM[((reg_file[PS0] & 0xF8u) + k) & 0xFFu]; }
+
+}  // namespace
+
+uint32_t space_size(Space space) {
+    switch (space) {
+        case Space::LOGICAL: return 0x10000;
+        case Space::PHYSICAL: return 0x200000;
+        case Space::VRAM: return 0x4000;
+        case Space::REGISTER: return 0x80;
+        default: return 0x20000;
+    }
+}
+
+const char* space_name(Space space) {
+    static const char* const names[] = {"logical", "physical", "vram", "register", "bram"};
+    return names[static_cast<unsigned>(space) % 5];
+}
+
+uint8_t quiet_byte(Space space, uint32_t a) {
+    switch (space) {
+        case Space::LOGICAL: return read_pages[(a >> 12) & 0xFu][a & 0x0FFFu];
+        case Space::PHYSICAL: return read_physical(a & 0x1FFFFFu);
+        case Space::VRAM: return VIDEO_RAM[a & 0x3FFFu];
+        case Space::REGISTER: {
+            // As an instruction reads it; a port's value is computed by read_reg, which
+            // then tests no breakpoint.
+            uint8_t v = 0;
+            without_breakpoints([&] { v = peek_reg_space(static_cast<uint8_t>(a & 0x7Fu)); });
+            return v;
+        }
+        default: return BRAM[a & 0x1FFFFu];
+    }
+}
+
+bool register_by_name(const std::string& name, RegisterName* out, std::string* why) {
+    const std::string l = lower(name);
+    if (l.empty()) return false;
+    if (l == "pc") {
+        *out = {RegisterName::PC, 0};
+        return true;
+    }
+    auto number_after = [&](std::size_t n, int64_t* v) {
+        if (l.size() <= n) return false;
+        for (std::size_t i = n; i < l.size(); ++i)
+            if (!std::isdigit(static_cast<unsigned char>(l[i]))) return false;
+        return l.size() - n <= 3 && number_word(l.substr(n), *v);
+    };
+    int64_t v;
+    if (l.compare(0, 2, "rr") == 0 && number_after(2, &v)) {
+        if (v > 14 || (v & 1)) {
+            *why = "no register pair " + name + " (rr0, rr2 .. rr14)";
+            return false;
+        }
+        *out = {RegisterName::PAIR, static_cast<uint8_t>(v)};
+        return true;
+    }
+    if (l[0] == 'r' && number_after(1, &v)) {
+        if (v > 15) {
+            *why = "no working register " + name + " (r0-r15)";
+            return false;
+        }
+        *out = {RegisterName::WORKING, static_cast<uint8_t>(v)};
+        return true;
+    }
+    for (unsigned r = 0x10; r < 0x80; ++r) {
+        if (register_names[r][0] && lower(register_names[r]) == l) {
+            *out = {RegisterName::FILE, static_cast<uint8_t>(r)};
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t register_value(const RegisterName& r) {
+    switch (r.kind) {
+        case RegisterName::PC: return pc;
+        case RegisterName::WORKING: return working_register(r.index);
+        case RegisterName::PAIR: return (working_register(r.index) << 8) | working_register(r.index + 1u);
+        default: return quiet_byte(Space::REGISTER, r.index);
+    }
+}
+
+bool Expression::parse(const std::string& line, std::size_t begin, std::size_t end, ExprError* error) {
+    return parse_text(line, begin, end, nullptr, error);
+}
+
+bool Expression::parse_address(const std::string& line, std::size_t begin, std::size_t end, Space* space,
+                               ExprError* error) {
+    return parse_text(line, begin, end, space, error);
+}
+
+bool Expression::parse_text(const std::string& line, std::size_t begin, std::size_t end, Space* space,
+                            ExprError* error) {
+    end = end < line.size() ? end : line.size();
+    begin = begin < end ? begin : end;
+    std::vector<Token> tokens;
+    if (!tokenize(line, begin, end, &tokens, error)) return false;
+    std::vector<Node> nodes;
+    Parser parser(tokens, nodes);
+    int root = parser.whole(space);
+    if (root < 0) {
+        *error = parser.error();
+        return false;
+    }
+    std::vector<ExprOp> ops;
+    emit(nodes, root, ops);
+    if (stack_depth(ops) > MAX_STACK) {
+        *error = {"expression nested too deeply", tokens.front().column};
+        return false;
+    }
+    ops_ = std::move(ops);
+    text_ = line.substr(begin, end - begin);
+    while (!text_.empty() && (text_.back() == ' ' || text_.back() == '\t')) text_.pop_back();
+    while (!text_.empty() && (text_.front() == ' ' || text_.front() == '\t')) text_.erase(0, 1);
+    return true;
+}
+
+bool Expression::evaluate(int64_t* value, ExprError* error) const {
+    int64_t stack[MAX_STACK + 1];
+    int sp = 0;
+    const std::size_t n = ops_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const ExprOp& op = ops_[i];
+        switch (op.code) {
+            case OP_CONST: stack[sp++] = op.value; break;
+            case OP_PC: stack[sp++] = pc; break;
+            case OP_WORKING: stack[sp++] = working_register(op.arg); break;
+            case OP_PAIR: stack[sp++] = (working_register(op.arg) << 8) | working_register(op.arg + 1u); break;
+            case OP_FILE:
+                stack[sp++] = op.arg >= P0 && op.arg <= P3 ? quiet_byte(Space::REGISTER, op.arg) : reg_file[op.arg];
+                break;
+            case OP_BYTE:
+            case OP_WORD: {
+                const Space space = static_cast<Space>(op.arg);
+                const int64_t a = stack[sp - 1];
+                const uint32_t size = space_size(space);
+                if (a < 0 || a >= size) {
+                    *error = {outside_text(a, space), op.column};
+                    return false;
+                }
+                const uint32_t at = static_cast<uint32_t>(a);
+                stack[sp - 1] = op.code == OP_BYTE
+                                    ? quiet_byte(space, at)
+                                    : (quiet_byte(space, at) << 8) | quiet_byte(space, (at + 1) % size);
+                break;
+            }
+            case OP_NEG:
+            case OP_NOT:
+            case OP_LNOT:
+            case OP_BOOL: stack[sp - 1] = unary(static_cast<Code>(op.code), stack[sp - 1]); break;
+            case OP_AND_THEN:
+            case OP_OR_ELSE: {
+                const bool left = stack[sp - 1] != 0;
+                if (op.code == OP_AND_THEN ? !left : left) {
+                    stack[sp - 1] = left;
+                    i = static_cast<std::size_t>(op.value) - 1;
+                } else {
+                    --sp;
+                }
+                break;
+            }
+            default: {
+                --sp;
+                if (!binary(static_cast<Code>(op.code), stack[sp - 1], stack[sp], &stack[sp - 1])) {
+                    *error = {"division by zero", op.column};
+                    return false;
+                }
+                break;
+            }
+        }
+    }
+    *value = sp > 0 ? stack[sp - 1] : 0;
+    return true;
+}
+
+bool break_condition_holds(BreakCondition& condition) {
+    int64_t v;
+    ExprError error;
+    if (condition.expression.evaluate(&v, &error)) return v != 0;
+    // A condition that cannot be told stops the machine, which then says why.
+    condition.error = error.message;
+    return true;
+}
+
+void free_break_condition(BreakCondition* condition) { delete condition; }
