@@ -5,6 +5,7 @@
 
 #include "core/host.h"
 #include "cpu/cpu.h"
+#include "debugger/console_expr.h"
 #include "debugger/debug_host.h"
 #include "debugger/disasm.h"
 #include "debugger/format.h"

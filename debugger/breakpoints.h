@@ -37,7 +37,6 @@ constexpr uint16_t BP_ANY_VALUE = 0xFFFF;
 // A condition compiled from an expression (debugger/console_expr.h). An entry that has one
 // fires only when it holds; it is tested only when the entry would fire otherwise.
 struct BreakCondition;
-bool break_condition_holds(BreakCondition& condition);
 void free_break_condition(BreakCondition* condition);
 
 struct Breakpoint {

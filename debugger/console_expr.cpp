@@ -44,7 +44,11 @@ enum Code : uint8_t {
     OP_GE,
     OP_AND_THEN,  // &&: a false left side is the answer (jump to value), else it is dropped
     OP_OR_ELSE,   // ||: a true left side gives 1 (jump), else it is dropped
+    OP_END,       // the last operation of every expression: the value is on the stack
 };
+// A binary operation whose right operand is a constant carries it (value) and this bit,
+// so that "r0 == 5" is two operations, not three.
+constexpr uint8_t RIGHT_CONSTANT = 0x80;
 
 constexpr int MAX_STACK = 64;     // values an evaluation holds at once
 constexpr int MAX_NESTING = 64;   // parentheses, brackets and unary operators
@@ -139,7 +143,7 @@ bool is_constant(const Node& n) { return n.code == OP_CONST; }
 int64_t wrap(uint64_t v) { return static_cast<int64_t>(v); }
 
 // A binary operation on two values; false for a division by zero.
-bool binary(Code code, int64_t x, int64_t y, int64_t* r) {
+ZX_ALWAYS_INLINE bool binary(Code code, int64_t x, int64_t y, int64_t* r) {
     const uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
     switch (code) {
         case OP_ADD: *r = wrap(ux + uy); return true;
@@ -416,6 +420,11 @@ void emit(const std::vector<Node>& nodes, int index, std::vector<ExprOp>& ops) {
         return;
     }
     if (n.a >= 0) emit(nodes, n.a, ops);
+    if (n.b >= 0 && is_constant(nodes[static_cast<std::size_t>(n.b)])) {
+        ops.push_back({static_cast<uint8_t>(n.code | RIGHT_CONSTANT), n.arg, n.column,
+                       nodes[static_cast<std::size_t>(n.b)].value});
+        return;
+    }
     if (n.b >= 0) emit(nodes, n.b, ops);
     ops.push_back({n.code, n.arg, n.column, n.value});
 }
@@ -425,7 +434,7 @@ int stack_depth(const std::vector<ExprOp>& ops) {
     int depth = 0, deepest = 0;
     for (const ExprOp& op : ops) {
         if (op.code <= OP_FILE) ++depth;
-        else if (op.code >= OP_ADD) --depth;  // binary operations, and a jump's fall-through
+        else if (op.code >= OP_ADD && op.code < OP_END) --depth;  // binary, and a jump's fall-through
         if (depth > deepest) deepest = depth;
     }
     return deepest;
@@ -514,6 +523,136 @@ uint32_t register_value(const RegisterName& r) {
     }
 }
 
+// Each binary operation twice: with its right operand below the top and as a constant.
+#define ZX_BINARY(code, expr)            \
+    case code: {                         \
+        const int64_t x = stack[--sp];   \
+        const int64_t y = top;           \
+        top = (expr);                    \
+        break;                           \
+    }                                    \
+    case code | RIGHT_CONSTANT: {        \
+        const int64_t x = top;           \
+        const int64_t y = op->value;     \
+        top = (expr);                    \
+        break;                           \
+    }
+
+namespace {
+
+// The operations from op to OP_END, with the value on top of the stack kept apart (top)
+// and the values below it in stack. Built twice: Leaf runs only the operations that call
+// nothing (Expression::leaf_ tells which expressions have no other), so that it saves no
+// registers and a breakpoint's condition costs little more than its operations; the full
+// build runs everything and says what went wrong. Leaf gives no error, only false, and
+// the caller asks the full build why.
+template <bool Leaf>
+ZX_ALWAYS_INLINE bool run_ops(const ExprOp* op, int64_t* value, ExprError* error) {
+    int64_t stack[MAX_STACK + 1];
+    int sp = 0;
+    int64_t top = 0;
+    const ExprOp* const first = op;
+    for (;; ++op) {
+        switch (op->code) {
+            case OP_END: *value = top; return true;
+            case OP_CONST:
+                stack[sp++] = top;
+                top = op->value;
+                break;
+            case OP_PC:
+                stack[sp++] = top;
+                top = pc;
+                break;
+            case OP_WORKING:
+                stack[sp++] = top;
+                top = working_register(op->arg);
+                break;
+            case OP_PAIR:
+                stack[sp++] = top;
+                top = (working_register(op->arg) << 8) | working_register(op->arg + 1u);
+                break;
+            case OP_FILE:
+                stack[sp++] = top;
+                if (!Leaf && op->arg >= P0 && op->arg <= P3) top = quiet_byte(Space::REGISTER, op->arg);
+                else top = reg_file[op->arg];
+                break;
+            case OP_BYTE:
+            case OP_WORD: {
+                const Space space = static_cast<Space>(op->arg);
+                if (Leaf) {  // logical addresses only
+                    if (top < 0 || top > 0xFFFF) return false;
+                    const uint32_t at = static_cast<uint32_t>(top);
+                    const uint8_t hi = read_pages[at >> 12][at & 0x0FFFu];
+                    if (op->code == OP_BYTE) {
+                        top = hi;
+                    } else {
+                        const uint32_t next = (at + 1) & 0xFFFFu;
+                        top = (hi << 8) | read_pages[next >> 12][next & 0x0FFFu];
+                    }
+                    break;
+                }
+                const uint32_t size = space_size(space);
+                if (top < 0 || top >= size) {
+                    if (error) *error = {outside_text(top, space), op->column};
+                    return false;
+                }
+                const uint32_t at = static_cast<uint32_t>(top);
+                top = op->code == OP_BYTE ? quiet_byte(space, at)
+                                          : (quiet_byte(space, at) << 8) | quiet_byte(space, (at + 1) % size);
+                break;
+            }
+            case OP_NEG:
+            case OP_NOT:
+            case OP_LNOT:
+            case OP_BOOL: top = unary(static_cast<Code>(op->code), top); break;
+            case OP_AND_THEN:
+            case OP_OR_ELSE: {
+                const bool left = top != 0;
+                if (op->code == OP_AND_THEN ? !left : left) {
+                    top = left;
+                    op = first + op->value - 1;
+                } else {
+                    top = stack[--sp];
+                }
+                break;
+            }
+            ZX_BINARY(OP_ADD, wrap(static_cast<uint64_t>(x) + static_cast<uint64_t>(y)))
+            ZX_BINARY(OP_SUB, wrap(static_cast<uint64_t>(x) - static_cast<uint64_t>(y)))
+            ZX_BINARY(OP_AND, x & y)
+            ZX_BINARY(OP_OR, x | y)
+            ZX_BINARY(OP_XOR, x ^ y)
+            ZX_BINARY(OP_EQ, x == y)
+            ZX_BINARY(OP_NE, x != y)
+            ZX_BINARY(OP_LT, x < y)
+            ZX_BINARY(OP_LE, x <= y)
+            ZX_BINARY(OP_GT, x > y)
+            ZX_BINARY(OP_GE, x >= y)
+            default: {
+                // The rest (products, quotients, shifts) through the one place that knows them.
+                const bool constant = op->code & RIGHT_CONSTANT;
+                const int64_t y = constant ? op->value : top;
+                const int64_t x = constant ? top : stack[--sp];
+                if (!binary(static_cast<Code>(op->code & ~RIGHT_CONSTANT), x, y, &top)) {
+                    if (!Leaf && error) *error = {"division by zero", op->column};
+                    return false;
+                }
+                break;
+            }
+        }
+    }
+}
+
+// Whether the leaf build can run op: nothing that reads through a call.
+bool leaf_operation(const ExprOp& op) {
+    if (op.code == OP_FILE) return op.arg < P0 || op.arg > P3;
+    if (op.code == OP_BYTE || op.code == OP_WORD) return static_cast<Space>(op.arg) == Space::LOGICAL;
+    return true;
+}
+
+}  // namespace
+
+#undef ZX_BINARY
+
 bool Expression::parse(const std::string& line, std::size_t begin, std::size_t end, ExprError* error) {
     return parse_text(line, begin, end, nullptr, error);
 }
@@ -538,10 +677,13 @@ bool Expression::parse_text(const std::string& line, std::size_t begin, std::siz
     }
     std::vector<ExprOp> ops;
     emit(nodes, root, ops);
+    ops.push_back({OP_END, 0, 0, 0});
     if (stack_depth(ops) > MAX_STACK) {
         *error = {"expression nested too deeply", tokens.front().column};
         return false;
     }
+    leaf_ = true;
+    for (const ExprOp& op : ops) leaf_ = leaf_ && leaf_operation(op);
     ops_ = std::move(ops);
     text_ = line.substr(begin, end - begin);
     while (!text_.empty() && (text_.back() == ' ' || text_.back() == '\t')) text_.pop_back();
@@ -549,69 +691,28 @@ bool Expression::parse_text(const std::string& line, std::size_t begin, std::siz
     return true;
 }
 
+
 bool Expression::evaluate(int64_t* value, ExprError* error) const {
-    int64_t stack[MAX_STACK + 1];
-    int sp = 0;
-    const std::size_t n = ops_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const ExprOp& op = ops_[i];
-        switch (op.code) {
-            case OP_CONST: stack[sp++] = op.value; break;
-            case OP_PC: stack[sp++] = pc; break;
-            case OP_WORKING: stack[sp++] = working_register(op.arg); break;
-            case OP_PAIR: stack[sp++] = (working_register(op.arg) << 8) | working_register(op.arg + 1u); break;
-            case OP_FILE:
-                stack[sp++] = op.arg >= P0 && op.arg <= P3 ? quiet_byte(Space::REGISTER, op.arg) : reg_file[op.arg];
-                break;
-            case OP_BYTE:
-            case OP_WORD: {
-                const Space space = static_cast<Space>(op.arg);
-                const int64_t a = stack[sp - 1];
-                const uint32_t size = space_size(space);
-                if (a < 0 || a >= size) {
-                    *error = {outside_text(a, space), op.column};
-                    return false;
-                }
-                const uint32_t at = static_cast<uint32_t>(a);
-                stack[sp - 1] = op.code == OP_BYTE
-                                    ? quiet_byte(space, at)
-                                    : (quiet_byte(space, at) << 8) | quiet_byte(space, (at + 1) % size);
-                break;
-            }
-            case OP_NEG:
-            case OP_NOT:
-            case OP_LNOT:
-            case OP_BOOL: stack[sp - 1] = unary(static_cast<Code>(op.code), stack[sp - 1]); break;
-            case OP_AND_THEN:
-            case OP_OR_ELSE: {
-                const bool left = stack[sp - 1] != 0;
-                if (op.code == OP_AND_THEN ? !left : left) {
-                    stack[sp - 1] = left;
-                    i = static_cast<std::size_t>(op.value) - 1;
-                } else {
-                    --sp;
-                }
-                break;
-            }
-            default: {
-                --sp;
-                if (!binary(static_cast<Code>(op.code), stack[sp - 1], stack[sp], &stack[sp - 1])) {
-                    *error = {"division by zero", op.column};
-                    return false;
-                }
-                break;
-            }
-        }
+    if (ops_.empty()) {
+        *value = 0;
+        return true;
     }
-    *value = sp > 0 ? stack[sp - 1] : 0;
-    return true;
+    if (leaf_ && run_ops<true>(ops_.data(), value, nullptr)) return true;
+    return run_ops<false>(ops_.data(), value, error);
 }
 
-bool break_condition_holds(BreakCondition& condition) {
+int Expression::truth() const {
+    int64_t v = 0;
+    if (leaf_ && !ops_.empty()) {
+        if (run_ops<true>(ops_.data(), &v, nullptr)) return v != 0;
+    }
+    return evaluate(&v, nullptr) ? v != 0 : -1;
+}
+
+bool break_condition_failed(BreakCondition& condition) {
     int64_t v;
     ExprError error;
-    if (condition.expression.evaluate(&v, &error)) return v != 0;
-    // A condition that cannot be told stops the machine, which then says why.
+    condition.expression.evaluate(&v, &error);
     condition.error = error.message;
     return true;
 }

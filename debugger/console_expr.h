@@ -53,11 +53,14 @@ public:
     // The same for an address: an optional prefix "p:", "v:", "r:" or "b:" (any case), then
     // the expression. After "p:" a symbol stands for its physical address.
     bool parse_address(const std::string& line, std::size_t begin, std::size_t end, Space* space, ExprError* error);
-    // The value now. False, with the error, for a division by zero or a byte outside its
-    // space that only the machine's state could tell.
+    // The value now. False, with the error (where error is given), for a division by zero
+    // or a byte outside its space that only the machine's state could tell.
     bool evaluate(int64_t* value, ExprError* error) const;
+    // The value as a truth now: 1 (not 0), 0, or -1 when it cannot be told (evaluate says
+    // why). What a breakpoint's condition asks at every hit.
+    int truth() const;
     // Whether the value is known without the machine (only numbers and symbols).
-    bool constant() const { return ops_.size() == 1 && ops_[0].code == 0; }
+    bool constant() const { return ops_.size() == 2 && ops_[0].code == 0; }
     // The text the expression was parsed from.
     const std::string& text() const { return text_; }
 
@@ -65,6 +68,7 @@ private:
     bool parse_text(const std::string& line, std::size_t begin, std::size_t end, Space* space, ExprError* error);
 
     std::vector<ExprOp> ops_;
+    bool leaf_ = false;  // every operation reads without a call (see run_ops)
     std::string text_;
 };
 
@@ -74,3 +78,13 @@ struct BreakCondition {
     Expression expression;
     std::string error;
 };
+
+// A condition that cannot be told stops the machine, which then says why: the error is
+// kept and the condition counts as true.
+bool break_condition_failed(BreakCondition& condition);
+// Tested in the breakpoint tests, where it is in line: a false condition costs its
+// evaluation and no more.
+inline bool break_condition_holds(BreakCondition& condition) {
+    const int truth = condition.expression.truth();
+    return truth >= 0 ? truth != 0 : break_condition_failed(condition);
+}
