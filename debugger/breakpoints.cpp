@@ -128,6 +128,8 @@ void clear_breakpoints() {
     update_step_hooks();
 }
 
+void restart_breakpoint_numbers() { next_breakpoint_id = 1; }
+
 bool place_temporary_breakpoint(uint32_t address, uint8_t type) {
     if (find_breakpoint(type, address) >= 0) return false;
     const bool placed = append_breakpoint(address, type, BP_ANY_VALUE, 0) >= 0;

@@ -60,6 +60,8 @@ int find_breakpoint(uint8_t type, uint32_t address);
 void remove_breakpoint(unsigned index);
 // Empties the table (and frees the entries' conditions).
 void clear_breakpoints();
+// The next breakpoint added is number 1 again (numbers are otherwise never given twice).
+void restart_breakpoint_numbers();
 // The first numbered entry that fired since this was last set to 0 (0: none), and its type.
 extern uint32_t fired_breakpoint_id;
 extern uint8_t fired_breakpoint_type;

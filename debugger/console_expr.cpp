@@ -211,7 +211,7 @@ private:
     std::vector<Node>& nodes_;
     std::size_t i_ = 0;
     int nesting_ = 0;
-    bool physical_symbols_ = false;
+    Space context_ = Space::LOGICAL;  // the space of the address being parsed
     ExprError error_;
 
     int fail(const std::string& message, int column) {
@@ -349,10 +349,11 @@ private:
         return -1;
     }
 
-    // [ADDR] and w[ADDR], the bracket already taken.
+    // [ADDR] and w[ADDR], the bracket already taken. Errors point at the address.
     int memory(bool word, int column) {
         if (++nesting_ > MAX_NESTING) return fail("expression nested too deeply", column);
         Space space;
+        const int address_column = t_[i_].column;
         int a = address_expression(&space);
         --nesting_;
         if (a < 0) return -1;
@@ -360,15 +361,16 @@ private:
         ++i_;
         const Node& x = nodes_[static_cast<std::size_t>(a)];
         if (is_constant(x) && (x.value < 0 || x.value >= space_size(space)))
-            return fail(outside_text(x.value, space), x.column);
+            return fail(outside_text(x.value, space), address_column);
         Node n{word ? OP_WORD : OP_BYTE};
         n.arg = static_cast<uint8_t>(space);
         n.a = a;
-        n.column = x.column;
+        n.column = address_column;
         return add(n);
     }
 
-    // An optional prefix, then an expression; after "p:" symbols are physical addresses.
+    // An optional prefix, then an expression. After "p:" symbols are physical addresses;
+    // after "r:" register names are the registers' numbers (r:UARTT is 2Bh).
     int address_expression(Space* space) {
         *space = Space::LOGICAL;
         if (t_[i_].kind == TK_PREFIX) {
@@ -376,10 +378,10 @@ private:
             *space = p == 'p' ? Space::PHYSICAL : p == 'v' ? Space::VRAM : p == 'r' ? Space::REGISTER : Space::BRAM;
             ++i_;
         }
-        const bool outer = physical_symbols_;
-        physical_symbols_ = *space == Space::PHYSICAL;
+        const Space outer = context_;
+        context_ = *space;
         int a = expression();
-        physical_symbols_ = outer;
+        context_ = outer;
         return a;
     }
 
@@ -392,13 +394,14 @@ private:
                    : r.kind == RegisterName::PAIR    ? OP_PAIR
                                                      : OP_FILE};
             n.arg = r.index;
+            if (context_ == Space::REGISTER && r.kind != RegisterName::PC) n = Node{OP_CONST, r.index};
             n.column = k.column;
             return add(n);
         }
         if (!why.empty()) return fail(why, k.column);
         SymbolRecord s;
         if (find_symbol_by_name(k.text, &s)) {
-            Node n{OP_CONST, physical_symbols_ ? static_cast<int64_t>(symbol_key(s)) : s.address};
+            Node n{OP_CONST, context_ == Space::PHYSICAL ? static_cast<int64_t>(symbol_key(s)) : s.address};
             n.column = k.column;
             return add(n);
         }
