@@ -351,6 +351,7 @@ bool ConsoleCall::file_name(std::string text, int column, std::string* name) {
 void ConsoleCall::run(std::unique_ptr<ConsoleRun> run, uint32_t frames) {
     run_ = std::move(run);
     run_frames_ = frames ? frames : session.settings.frames;
+    if (run_frames_ > session.settings.frame_cap) run_frames_ = session.settings.frame_cap;
 }
 
 void ConsoleCall::answer_stop(const char* reason) { add_stop(*this, reason); }
@@ -382,6 +383,7 @@ void console_start(const ConsoleSettings& settings) {
     if (!session.active) session.hooks_before = debugger_hooks;
     session.settings = settings;
     if (session.settings.frames == 0) session.settings.frames = 1;
+    if (session.settings.frame_cap == 0) session.settings.frame_cap = 1;
     session.active = true;
     session.failed = false;
     session.quit = false;

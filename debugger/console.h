@@ -24,6 +24,7 @@ constexpr std::size_t CONSOLE_LINE_LIMIT = 4096;  // characters of a command lin
 struct ConsoleSettings {
     bool json = false;        // answers as JSON objects
     uint32_t frames = 60;     // the frames a run may take at most (a continue may name others)
+    uint32_t frame_cap = 0xFFFFFFFF;  // and no run more than these, whatever it names
     bool files = true;        // commands may read and write files (the fuzz target has none)
     // The next command line, without its line end; false at the end of the input. A
     // line longer than CONSOLE_LINE_LIMIT comes as that many characters and one more.

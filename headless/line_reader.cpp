@@ -2,15 +2,7 @@
 
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <io.h>
-#define zx_isatty _isatty
-#define zx_fileno _fileno
-#else
-#include <unistd.h>
-#define zx_isatty isatty
-#define zx_fileno fileno
-#endif
+#include <unistd.h>  // isatty (MinGW-w64 has it too)
 #ifdef ZENTRIX_HAVE_LIBEDIT
 #include <editline/readline.h>
 #endif
@@ -23,7 +15,7 @@ bool LineReader::open(const std::string& name, std::FILE* prompt_to) {
     prompt_to_ = prompt_to;
     if (name.empty() || name == "-") {
         file_ = stdin;
-        terminal_ = zx_isatty(zx_fileno(stdin)) != 0;
+        terminal_ = isatty(fileno(stdin)) != 0;
 #ifdef ZENTRIX_HAVE_LIBEDIT
         if (terminal_) using_history();
 #endif

@@ -10,11 +10,7 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include <unistd.h>  // dup, dup2 (MinGW-w64 has them too)
 
 #include "app/config.h"
 #include "app/console_input.h"
@@ -174,13 +170,9 @@ bool write_outputs() {
 // (a missing file, say) are sent to standard error instead, so that the answers are all
 // a script reads from it.
 std::FILE* take_answer_stream() {
-#ifdef _WIN32
-    std::FILE* answers = _fdopen(_dup(_fileno(stdout)), "w");
-    _dup2(_fileno(stderr), _fileno(stdout));
-#else
+    std::fflush(stdout);
     std::FILE* answers = fdopen(dup(fileno(stdout)), "w");
     dup2(fileno(stderr), fileno(stdout));
-#endif
     return answers ? answers : stderr;
 }
 
