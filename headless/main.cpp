@@ -261,8 +261,9 @@ int main(int argc, char** argv) {
         apply_inputs_before_frame(0);
         status = run_console(answers);
         if (status) return status;
+        const std::string trace = trace_name();  // the session may have opened another
         bool ok = close_trace();
-        if (!ok) std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", opts.trace.c_str());
+        if (!ok) std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", trace.c_str());
         ok = write_outputs() && ok;
         if (!ok) return 2;
         return console_failed() ? 4 : 0;
