@@ -356,30 +356,26 @@ void debugger_stop() {
     update_step_hooks();
 }
 
-namespace {
-
 // Step Over runs over calls ("CAL...") and over backward bit branches, branches and
-// loops, whose last byte (the displacement) is negative. length receives the length.
-bool step_over_decision(uint8_t* length) {
+// loops, whose last byte (the displacement) is negative.
+bool step_over_wanted(uint8_t* length) {
     disasm_line line;
-    *length = 1;
-    without_breakpoints([&] { disassemble(pc, line, *length); });
+    uint8_t n = 1;
+    without_breakpoints([&] { disassemble(pc, line, n); });
+    if (length) *length = n;
     if (starts_with(line.text, "CAL")) return true;
     if (starts_with(line.text, "BB") || starts_with(line.text, "BR") || starts_with(line.text, "DBNZ"))
-        return cpu_read(static_cast<uint16_t>(pc + *length - 1)) >= 0x80;
+        return cpu_read(static_cast<uint16_t>(pc + n - 1)) >= 0x80;
     return false;
-}
-
-}  // namespace
-
-bool step_over_wanted() {
-    uint8_t length;
-    return step_over_decision(&length);
 }
 
 void debugger_step_over() {
     uint8_t length;
-    if (!step_over_decision(&length)) return debugger_step();
+    if (!step_over_wanted(&length)) return debugger_step();
+    step_over_run(length);
+}
+
+void step_over_run(uint8_t length) {
     uint16_t next = static_cast<uint16_t>(pc + length);
     int32_t physical = logical_to_physical(next);
     step_over_target.active = true;

@@ -142,7 +142,12 @@ void debugger_step();       // one instruction, then stop again
 void debugger_step_over();  // over a call, or a backward branch or loop
 void debugger_run();
 void debugger_stop();
-// Whether Step Over at pc runs to the next instruction rather than stepping.
-bool step_over_wanted();
+// Whether Step Over at pc runs to the next instruction rather than stepping; length, when
+// given, receives the instruction's length. The displacement of a branch is read as the
+// CPU reads it, with the memory-read breakpoint test.
+bool step_over_wanted(uint8_t* length = nullptr);
+// Step Over's run: the temporary breakpoint after the instruction of this length at pc,
+// then Run.
+void step_over_run(uint8_t length);
 // Gives up a Step Over that has not arrived: its temporary breakpoint is taken away.
 void cancel_step_over();

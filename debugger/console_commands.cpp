@@ -80,9 +80,11 @@ public:
             debugger_run();
             return false;
         }
-        over_ = step_over_wanted();
+        // Looking at the instruction fires no breakpoint on its bytes.
+        uint8_t length = 1;
+        without_breakpoints([&] { over_ = step_over_wanted(&length); });
         if (!over_) return true;
-        debugger_step_over();
+        step_over_run(length);
         return false;
     }
     const char* at_stop() override {
@@ -207,20 +209,21 @@ bool condition_from(ConsoleCall& c, std::size_t k, std::unique_ptr<BreakConditio
 }
 
 // Adds the entries of one breakpoint under one number; the answer names it.
-bool add_numbered(ConsoleCall& c, uint32_t address, const uint8_t* types, unsigned count, uint16_t value,
-                  const std::unique_ptr<BreakCondition>& condition) {
+// The address is word where of the command.
+bool add_numbered(ConsoleCall& c, std::size_t where, uint32_t address, const uint8_t* types, unsigned count,
+                  uint16_t value, const std::unique_ptr<BreakCondition>& condition) {
     for (unsigned k = 0; k < count; ++k) {
         for (uint8_t t : {types[k], static_cast<uint8_t>(types[k] | BP_DISABLED)}) {
             int i = find_breakpoint(t, address);
             if (i >= 0)
-                return c.fail_at(1, "breakpoint " + std::to_string(breakpoints[i].id) + " is there already");
+                return c.fail_at(where, "breakpoint " + std::to_string(breakpoints[i].id) + " is there already");
         }
     }
     if (!room_for(c, count)) return false;
     uint32_t id = 0;
     for (unsigned k = 0; k < count; ++k) {
         int i = add_breakpoint(address, types[k], value, true, id);
-        if (i < 0) return c.fail_at(1, "the breakpoint could not be added");
+        if (i < 0) return c.fail_at(where, "the breakpoint could not be added");
         id = breakpoints[i].id;
         if (condition) breakpoints[i].condition = new BreakCondition(*condition);
     }
@@ -236,7 +239,7 @@ bool cmd_break(ConsoleCall& c) {
     std::unique_ptr<BreakCondition> condition;
     if (!condition_from(c, 2, &condition)) return false;
     const uint8_t type = space == Space::PHYSICAL ? BP_EXEC_PHYSICAL : BP_EXEC;
-    return add_numbered(c, a, &type, 1, BP_ANY_VALUE, condition);
+    return add_numbered(c, 1, a, &type, 1, BP_ANY_VALUE, condition);
 }
 
 char prefix_of(Space space) {
@@ -277,7 +280,7 @@ bool cmd_watch(ConsoleCall& c) {
         address = a;
         data_breakpoint_for(prefix_of(space), write, &address, &types[count++]);
     }
-    return add_numbered(c, address, types, count, value, condition);
+    return add_numbered(c, 2, address, types, count, value, condition);
 }
 
 // The kind and space of an entry's type.

@@ -158,6 +158,15 @@ TEST_F(ConsoleTest, NextRunsOverACallAndCountsItsInstructions) {
     EXPECT_EQ(breakpoint_count, 0u) << "Step Over leaves no breakpoint behind";
 }
 
+TEST_F(ConsoleTest, NextLooksAtTheBranchWithoutFiringItsBreakpoints) {
+    // A read watchpoint on BR loop's displacement byte (1034h): only the debugger reads it.
+    const auto a = run({"step 10", "watch read 1034h", "next"});
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[0], stop(0x1033, "step", "null", 10, 0));
+    EXPECT_EQ(a[2], stop(BUMP, "step", "null", 13, 0));
+    EXPECT_EQ(breakpoints[0].hits, 0u);
+}
+
 TEST_F(ConsoleTest, FinishRunsToTheReturnOfTheInnermostCall) {
     const auto a = run({"until bump", "finish", "print pc == after && r1 == 1"});
     ASSERT_EQ(a.size(), 3u);
@@ -335,8 +344,10 @@ TEST_F(ConsoleTest, BreakpointErrorsChangeNothing) {
     expect_failures(cases);
     EXPECT_EQ(breakpoint_count, 0u);
     EXPECT_TRUE(console_failed());
-    EXPECT_EQ(answer("break loop", {"break loop"}),
-              "{\"ok\": false, \"error\": \"breakpoint 1 is there already (column 7)\", \"column\": 7}");
+    EXPECT_EQ(answer("break loop", {"break loop"}), failure("breakpoint 1 is there already (column 7)"));
+    restart_breakpoint_numbers();
+    clear_breakpoints();
+    EXPECT_EQ(answer("watch access 90h", {"watch write 90h"}), failure("breakpoint 1 is there already (column 14)"));
 }
 
 TEST_F(ConsoleTest, TheTableHoldsNoMoreThanItsEntries) {
