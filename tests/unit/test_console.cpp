@@ -223,6 +223,22 @@ TEST_F(ConsoleTest, AHaltedCpuStepsIdle) {
     EXPECT_NE(a[2].find("\"cycle\": "), std::string::npos);
 }
 
+TEST_F(ConsoleTest, RunArgumentErrorsRunNothing) {
+    expect_failures({
+        {"step 0", "a count from 1 on (column 6)"},
+        {"next -1", "a count from 1 on (column 6)"},
+        {"s r0 +", "a value is missing (column 7)"},
+        {"continue 0", "a number of frames from 1 on (column 10)"},
+        {"finish now", "unexpected 'now' (column 8)"},
+        {"until", "an address is missing (column 6)"},
+        {"until b:0", "code runs at a logical or a p: physical address (column 7)"},
+        {"until loop bump", "unexpected 'bump' (column 12)"},
+    });
+    EXPECT_EQ(console_steps(), 0u);
+    EXPECT_EQ(pc, START);
+    EXPECT_EQ(breakpoint_count, 0u);
+}
+
 // ---- Breakpoints and watchpoints ----
 
 TEST_F(ConsoleTest, AConditionalBreakpointStopsOnlyWhereItsConditionHolds) {
