@@ -39,15 +39,17 @@ int append_breakpoint(uint32_t address, uint8_t type, uint16_t value, uint32_t i
     return breakpoint_count++;
 }
 
-// A condition, where the entry has one, decides whether a match fires it.
-ZX_ALWAYS_INLINE bool condition_allows(Breakpoint& bp) { return !bp.condition || break_condition_holds(*bp.condition); }
-
-void fired(Breakpoint& bp) {
+// An entry matched: its condition, where it has one, decides whether it fires. Out of
+// line, so that the scans, which almost never get here, keep the registers they had.
+ZX_NOINLINE bool fire(Breakpoint& bp) {
+    if (bp.condition && !break_condition_holds(*bp.condition)) return false;
     ++bp.hits;
     if (!fired_breakpoint_id && bp.id) {
         fired_breakpoint_id = bp.id;
         fired_breakpoint_type = bp.type;
     }
+    break_flag = true;
+    return true;
 }
 
 bool is_exec(const Breakpoint& bp) { return (bp.type & (BP_KIND_MASK | BP_DISABLED)) == BP_EXEC; }
@@ -67,11 +69,7 @@ void data_test(uint8_t logical_type, uint8_t physical_type, uint16_t a, uint8_t 
         } else {
             continue;
         }
-        if (match && (bp.value == BP_ANY_VALUE || (bp.value & 0xFFu) == v) && condition_allows(bp)) {
-            fired(bp);
-            break_flag = true;
-            return;
-        }
+        if (match && (bp.value == BP_ANY_VALUE || (bp.value & 0xFFu) == v) && fire(bp)) return;
     }
 }
 
@@ -79,11 +77,8 @@ void register_test(uint8_t type, uint8_t r, uint8_t v) {
     for (unsigned i = 0; i < breakpoint_count; ++i) {
         Breakpoint& bp = breakpoints[i];
         if (bp.type == type && (bp.address & 0xFFFFu) == r && (bp.value == BP_ANY_VALUE || (bp.value & 0xFFu) == v) &&
-            condition_allows(bp)) {
-            fired(bp);
-            break_flag = true;
+            fire(bp))
             return;
-        }
     }
 }
 
@@ -230,10 +225,8 @@ void test_exec_breakpoints() {
                 match = (bp.address & 0xFFFFu) == pc;
             }
         }
-        if (match && condition_allows(bp)) {
-            fired(bp);
+        if (match && fire(bp)) {
             run_permission = false;
-            break_flag = true;
             if (step_over_target.active) {
                 if (physical == NOT_COMPUTED) physical = logical_to_physical(pc);
                 if (at_step_over_target(physical)) {
