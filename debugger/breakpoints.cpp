@@ -39,9 +39,10 @@ int append_breakpoint(uint32_t address, uint8_t type, uint16_t value, uint32_t i
     return breakpoint_count++;
 }
 
-// An entry matched: its condition, where it has one, decides whether it fires. Out of
-// line, so that the scans, which almost never get here, keep the registers they had.
-ZX_NOINLINE bool fire(Breakpoint& bp) {
+// An entry matched: its condition, where it has one, decides whether it fires. In line:
+// a breakpoint whose false condition is met at every instruction costs its evaluation
+// and little more.
+ZX_ALWAYS_INLINE bool fire(Breakpoint& bp) {
     if (bp.condition && !break_condition_holds(*bp.condition)) return false;
     ++bp.hits;
     if (!fired_breakpoint_id && bp.id) {
