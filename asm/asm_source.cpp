@@ -11,25 +11,6 @@ constexpr int MAX_NODES = 1000;   // values and operators of one expression (its
 
 bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool digits(const std::string& s, std::size_t b, std::size_t e, int base, int64_t& v) {
-    if (b >= e) return false;
-    v = 0;
-    for (std::size_t i = b; i < e; ++i) {
-        int d = hex_value(s[i]);
-        if (d < 0 || d >= base) return false;
-        v = v * base + d;
-        if (v > 0xFFFFFFFFLL) return false;  // far beyond anything an operand can hold
-    }
-    return true;
-}
-
 ExprNode expr_node(ExprType type) {
     ExprNode n;
     n.type = type;
@@ -167,16 +148,6 @@ struct Parser {
 };
 
 }  // namespace
-
-bool number_word(const std::string& w, int64_t& v) {
-    const std::size_t n = w.size();
-    if (n == 0) return false;
-    if (n >= 2 && (w[n - 1] == 'h' || w[n - 1] == 'H')) return digits(w, 0, n - 1, 16, v);
-    if (!std::isdigit(static_cast<unsigned char>(w[0]))) return false;
-    if (n > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) return digits(w, 2, n, 16, v);
-    if (n > 2 && w[0] == '0' && (w[1] == 'b' || w[1] == 'B')) return digits(w, 2, n, 2, v);
-    return digits(w, 0, n, 10, v);
-}
 
 bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& why, int& column) {
     std::size_t i = 0;

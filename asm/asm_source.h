@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cpu/instruction_forms.h"  // number_word: numbers as the debugger writes them
+
 enum TokenType : uint8_t { T_IDENT, T_NUMBER, T_STRING, T_OP };
 
 struct Token {
@@ -19,9 +21,6 @@ struct Token {
 // column, for a malformed number or string.
 bool tokenize(const std::string& line, std::vector<Token>& tokens, std::string& why, int& column);
 
-// A number as the debugger writes it: decimal digits ("010" is ten), hexadecimal digits
-// ending in h ("0Ah", "FFh", "1A2Ch"), or 0x / 0b prefixed.
-bool number_word(const std::string& word, int64_t& value);
 
 enum ExprType : uint8_t { E_NUM, E_SYM, E_HERE, E_NEG, E_NOT, E_BIN, E_HIGH, E_LOW, E_BANK, E_PHYS };
 

@@ -7,6 +7,8 @@
 #   DMA           dma_transfer() of bench_video's full 200 x 160 transfer, per pixel
 #   conversion    the 32-bit converter of bench_video's 200 x 160 page, per pixel
 #   line end      service_interrupts() per call in the frame run
+#   breakpoints   emulation_loop() of bench_console's breakpoint runs / their emulated
+#                 instructions: a false condition against a plain breakpoint run
 # Needs valgrind and python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +22,11 @@ trap 'rm -rf "$out"' EXIT
 (cd "$tree/bench" &&
     valgrind --tool=callgrind --callgrind-out-file="$out/video.cg" ./bench_video --benchmark_min_time=0.01 \
         >/dev/null 2>&1)
+for run in PlainBreakpointRun FalseConditionAtLoopHead PlainBreakpointTightLoop FalseConditionTightLoop; do
+    (cd "$tree/bench" &&
+        valgrind --tool=callgrind --toggle-collect='emulation_loop()' --callgrind-out-file="$out/$run.cg" \
+            ./bench_console --benchmark_filter="^BM_$run\$" --benchmark_min_time=0.01 >"$out/$run.txt" 2>&1)
+done
 for n in 20 40; do
     valgrind --tool=callgrind --callgrind-out-file="$out/frames$n.cg" "$tree/headless/zentrix-headless" --quiet \
         --frames $n "$here/tests/fixtures/bench.cmc" >/dev/null 2>&1
@@ -82,4 +89,14 @@ print(f'DMA:        {dma / pixels:6.2f} per pixel of a full 200 x 160 transfer')
 print(f'conversion: {conv / pixels:6.2f} per pixel of a 200 x 160 page into 32 bits')
 service = (matching(f40, r'service_interrupts\(\)') - matching(f20, r'service_interrupts\(\)')) / 20 / 262
 print(f'line end:   {service:6.1f} in service_interrupts per line (262 calls a frame)')
+
+def per_instruction(run):
+    total, _ = exclusive(f'{out}/{run}.cg')
+    m = re.search(r'instructions=([\d.]+)(k?)', open(f'{out}/{run}.txt').read())
+    return total / (float(m.group(1)) * (1000 if m.group(2) else 1))
+
+for what, plain, conditional in (('the CPU mix, at its loop head', 'PlainBreakpointRun', 'FalseConditionAtLoopHead'),
+                                 ('a loop of one instruction', 'PlainBreakpointTightLoop', 'FalseConditionTightLoop')):
+    p, c = per_instruction(plain), per_instruction(conditional)
+    print(f'breakpoint: {c:6.2f} with a false condition on {what}, {p:.2f} with one never reached ({c / p:.2f}x)')
 EOF

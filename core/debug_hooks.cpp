@@ -18,6 +18,6 @@ void no_trace_interrupt(int) {}
 void no_trace_uart(const char*, uint8_t, const char*) {}
 }  // namespace
 
-constexpr DebuggerHooks no_debugger_hooks = {no_wait,  no_exec_bp, no_data_bp, no_data_bp,         no_reg_bp,     no_reg_bp,
-                                         no_mbox,  no_trace,   no_trace_interrupt, no_trace_uart, no_trace};
+constexpr DebuggerHooks no_debugger_hooks = {no_wait, no_exec_bp, no_data_bp,         no_data_bp,    no_reg_bp, no_reg_bp,
+                                             no_mbox, no_trace,   no_trace_interrupt, no_trace_uart, no_trace,  no_trace};
 DebuggerHooks debugger_hooks = no_debugger_hooks;

@@ -42,6 +42,8 @@ struct DebuggerHooks {
     void (*trace_interrupt)(int n);
     void (*trace_uart)(const char* before, uint8_t v, const char* after);
     void (*trace_dma)();
+    // A frame has ended (its picture, movie frame and sound are done).
+    void (*frame)();
 };
 // The hooks in force; the machine's own do nothing (the stop clears break_flag and the
 // machine runs on).
@@ -64,3 +66,4 @@ inline void trace_interrupt(int n) { debugger_hooks.trace_interrupt(n); }
 // "<before><byte><after>" as a UART line ("UARTT=41h", "Read 42h from UARTS").
 inline void trace_uart(const char* before, uint8_t v, const char* after) { debugger_hooks.trace_uart(before, v, after); }
 inline void trace_dma() { debugger_hooks.trace_dma(); }
+inline void debugger_frame_end() { debugger_hooks.frame(); }

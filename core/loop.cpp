@@ -91,6 +91,7 @@ void frame_end() {
     if (movie_running) write_movie_frame();
     sound_frame();
     sound_queue_clear();
+    debugger_frame_end();
 }
 
 void loop_housekeeping() {

@@ -13,5 +13,6 @@ extern uint16_t line_count;
 void emulation_loop();
 // One housekeeping point (the loop calls it whenever cycle_counter >= next_event).
 void loop_housekeeping();
-// The frame-end calls in their order: picture, movie frame, sound frame, queue clear.
+// The frame-end calls in their order: picture, movie frame, sound frame, queue clear,
+// then the debugger's frame hook.
 void frame_end();

@@ -10,6 +10,7 @@ uint16_t cycle_counter;
 uint8_t halt_state;
 uint8_t current_opcode;
 uint64_t instructions_executed;
+uint64_t idle_steps;
 bool step_hooks_active;
 bool memory_hooks_active;
 uint16_t plain_run_limit;
@@ -25,6 +26,7 @@ void cpu_step() {
         // HALT and STOP only idle: lines, timers and interrupts go on at 2 cycles a step.
         if (break_flag) debugger_wait();
         add_cycles(2);
+        ++idle_steps;
         return;
     }
     if (breakpoint_count) check_exec_bp();

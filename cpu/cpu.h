@@ -11,6 +11,11 @@ extern uint16_t cycle_counter;  // cycles charged in the current display line
 extern uint8_t halt_state;      // 0 running, 1 HALT, 2 STOP
 extern uint8_t current_opcode;
 extern uint64_t instructions_executed;  // instructions dispatched since the program started
+extern uint64_t idle_steps;             // steps a halted CPU idled through since then
+// Every step of the CPU since the program started: each instruction, and each idle step
+// of a halted CPU. The plain run counts its instructions itself, so counting costs it
+// nothing; the idle steps only happen in cpu_step.
+inline uint64_t cpu_steps() { return instructions_executed + idle_steps; }
 
 // PS1 flag bits.
 enum : uint8_t {

@@ -57,3 +57,36 @@ const char* const bit_flag_names[4] = {"BCMP ", "BAND ", "BOR ", "BXOR "};
 const char* const condition_names[16] = {"F",  "LT", "LE",  "ULE", "OV",  "MI", "Z",  "C",
                                          "T", "GE", "GT", "UGT", "NOV", "PL", "NZ", "NC"};
 
+
+namespace {
+
+int digit_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool digits(const std::string& s, std::size_t b, std::size_t e, int base, int64_t& v) {
+    if (b >= e) return false;
+    v = 0;
+    for (std::size_t i = b; i < e; ++i) {
+        int d = digit_value(s[i]);
+        if (d < 0 || d >= base) return false;
+        v = v * base + d;
+        if (v > 0xFFFFFFFFLL) return false;  // far beyond anything an operand can hold
+    }
+    return true;
+}
+
+}  // namespace
+
+bool number_word(const std::string& w, int64_t& v) {
+    const std::size_t n = w.size();
+    if (n == 0) return false;
+    if (n >= 2 && (w[n - 1] == 'h' || w[n - 1] == 'H')) return digits(w, 0, n - 1, 16, v);
+    if (w[0] < '0' || w[0] > '9') return false;
+    if (n > 2 && w[0] == '0' && (w[1] == 'x' || w[1] == 'X')) return digits(w, 2, n, 16, v);
+    if (n > 2 && w[0] == '0' && (w[1] == 'b' || w[1] == 'B')) return digits(w, 2, n, 2, v);
+    return digits(w, 0, n, 10, v);
+}

@@ -4,6 +4,7 @@
 // language as the machine's own opcode map.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Operand forms of the opcode map; the names give the operands in text order
 // (destination first). R/RR are register-space operands, r/rr working registers and
@@ -71,3 +72,8 @@ extern const char* const single_names[16];
 extern const char* const bit_flag_names[4];
 // The conditions of JMP cc and BR cc by the low nibble of the opcode.
 extern const char* const condition_names[16];
+
+// A number as the disassembly writes it, read by the assembler and the debugger's
+// console: decimal digits ("010" is ten), hexadecimal digits ending in h ("0Ah", "FFh",
+// "1A2Ch"), or 0x / 0b prefixed. False for anything else, or a value above FFFFFFFFh.
+bool number_word(const std::string& word, int64_t& value);

@@ -14,5 +14,6 @@ void attach_debugger() {
                       write_instruction_line,
                       write_interrupt_line,
                       write_uart_line,
-                      write_dma_line};
+                      write_dma_line,
+                      [] {}};
 }

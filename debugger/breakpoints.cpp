@@ -5,6 +5,7 @@
 
 #include "core/host.h"
 #include "cpu/cpu.h"
+#include "debugger/console_expr.h"
 #include "debugger/debug_host.h"
 #include "debugger/disasm.h"
 #include "debugger/format.h"
@@ -15,20 +16,41 @@ uint16_t watch_count;
 bool mbox_nerom;
 bool run_permission = true;  // the machine starts running, as after Run
 StepOverTarget step_over_target;
+uint32_t fired_breakpoint_id;
+uint8_t fired_breakpoint_type;
 
 namespace {
 
 constexpr int32_t NOT_COMPUTED = -2;
+uint32_t next_breakpoint_id = 1;
 
 void erase_breakpoint(unsigned i) {
+    free_break_condition(breakpoints[i].condition);
     std::memmove(&breakpoints[i], &breakpoints[i + 1], (breakpoint_count - i - 1) * sizeof(Breakpoint));
     --breakpoint_count;
 }
 
-int find_exact(uint8_t type, uint32_t address) {
-    for (unsigned i = 0; i < breakpoint_count; ++i)
-        if (breakpoints[i].type == type && breakpoints[i].address == address) return static_cast<int>(i);
-    return -1;
+// Appends an entry with the given number, unless the table is full; its index or -1.
+int append_breakpoint(uint32_t address, uint8_t type, uint16_t value, uint32_t id) {
+    if (breakpoint_count >= MAX_BREAKPOINTS) return -1;
+    Breakpoint& bp = breakpoints[breakpoint_count];
+    bp = Breakpoint{address, type, value};
+    bp.id = id;
+    return breakpoint_count++;
+}
+
+// An entry matched: its condition, where it has one, decides whether it fires. In line:
+// a breakpoint whose false condition is met at every instruction costs its evaluation
+// and little more.
+ZX_ALWAYS_INLINE bool fire(Breakpoint& bp) {
+    if (bp.condition && !break_condition_holds(*bp.condition)) return false;
+    ++bp.hits;
+    if (!fired_breakpoint_id && bp.id) {
+        fired_breakpoint_id = bp.id;
+        fired_breakpoint_type = bp.type;
+    }
+    break_flag = true;
+    return true;
 }
 
 bool is_exec(const Breakpoint& bp) { return (bp.type & (BP_KIND_MASK | BP_DISABLED)) == BP_EXEC; }
@@ -38,7 +60,7 @@ bool is_exec(const Breakpoint& bp) { return (bp.type & (BP_KIND_MASK | BP_DISABL
 void data_test(uint8_t logical_type, uint8_t physical_type, uint16_t a, uint8_t v) {
     int32_t physical = NOT_COMPUTED;
     for (unsigned i = 0; i < breakpoint_count; ++i) {
-        const Breakpoint& bp = breakpoints[i];
+        Breakpoint& bp = breakpoints[i];
         bool match;
         if (bp.type == logical_type) {
             match = (bp.address & 0xFFFFu) == a;
@@ -48,20 +70,16 @@ void data_test(uint8_t logical_type, uint8_t physical_type, uint16_t a, uint8_t 
         } else {
             continue;
         }
-        if (match && (bp.value == BP_ANY_VALUE || (bp.value & 0xFFu) == v)) {
-            break_flag = true;
-            return;
-        }
+        if (match && (bp.value == BP_ANY_VALUE || (bp.value & 0xFFu) == v) && fire(bp)) return;
     }
 }
 
 void register_test(uint8_t type, uint8_t r, uint8_t v) {
     for (unsigned i = 0; i < breakpoint_count; ++i) {
-        const Breakpoint& bp = breakpoints[i];
-        if (bp.type == type && (bp.address & 0xFFFFu) == r && (bp.value == BP_ANY_VALUE || (bp.value & 0xFFu) == v)) {
-            break_flag = true;
+        Breakpoint& bp = breakpoints[i];
+        if (bp.type == type && (bp.address & 0xFFFFu) == r && (bp.value == BP_ANY_VALUE || (bp.value & 0xFFu) == v) &&
+            fire(bp))
             return;
-        }
     }
 }
 
@@ -84,12 +102,58 @@ void append(char* out, std::size_t size, const char* s) {
 
 // ---- Breakpoint table ----
 
-void add_breakpoint(uint32_t address, uint8_t type, uint16_t value, bool open_window) {
-    if (type == BP_FAULT || find_exact(type, address) >= 0) return;
+int add_breakpoint(uint32_t address, uint8_t type, uint16_t value, bool open_window, uint32_t id) {
+    if (type == BP_FAULT || find_breakpoint(type, address) >= 0) return -1;
     if (open_window) host_open_breakpoint_window();
-    if (breakpoint_count < MAX_BREAKPOINTS) breakpoints[breakpoint_count++] = {address, type, value};
+    const int index = append_breakpoint(address, type, value, id ? id : next_breakpoint_id);
+    if (index >= 0 && !id) ++next_breakpoint_id;
     update_step_hooks();
     host_refresh_debug_windows();
+    return index;
+}
+
+int find_breakpoint(uint8_t type, uint32_t address) {
+    for (unsigned i = 0; i < breakpoint_count; ++i)
+        if (breakpoints[i].type == type && breakpoints[i].address == address) return static_cast<int>(i);
+    return -1;
+}
+
+void clear_breakpoints() {
+    for (unsigned i = 0; i < breakpoint_count; ++i) free_break_condition(breakpoints[i].condition);
+    breakpoint_count = 0;
+    update_step_hooks();
+}
+
+void restart_breakpoint_numbers() { next_breakpoint_id = 1; }
+
+bool place_temporary_breakpoint(uint32_t address, uint8_t type) {
+    if (find_breakpoint(type, address) >= 0) return false;
+    const bool placed = append_breakpoint(address, type, BP_ANY_VALUE, 0) >= 0;
+    update_step_hooks();
+    return placed;
+}
+
+void remove_temporary_breakpoint(uint32_t address, uint8_t type) {
+    const int i = find_breakpoint(type, address);
+    if (i >= 0 && breakpoints[i].id == 0) erase_breakpoint(static_cast<unsigned>(i));
+    update_step_hooks();
+}
+
+void data_breakpoint_for(char prefix, bool write, uint32_t* address, uint8_t* type) {
+    switch (prefix) {
+        case 'p': *type = write ? BP_WRITE_PMEM : BP_READ_PMEM; break;
+        case 'v': *type = write ? BP_WRITE_VRAM : BP_READ_VRAM; break;
+        case 'b': *type = write ? BP_WRITE_BRAM : BP_READ_BRAM; break;
+        case 'r':
+            if (*address >= 0x10) {
+                *type = write ? BP_WRITE_REG : BP_READ_REG;
+            } else {  // a working register: its byte of internal RAM in the current window
+                *type = write ? BP_WRITE_MEM : BP_READ_MEM;
+                *address = ((reg_file[PS0] & 0xF8u) + *address) & 0xFFu;
+            }
+            break;
+        default: *type = write ? BP_WRITE_MEM : BP_READ_MEM; break;
+    }
 }
 
 void remove_breakpoint(unsigned index) {
@@ -152,7 +216,7 @@ void breakpoint_conditions_text(char* out, std::size_t size, const Breakpoint& b
 void test_exec_breakpoints() {
     int32_t physical = NOT_COMPUTED;
     for (unsigned i = 0; i < breakpoint_count;) {
-        const Breakpoint& bp = breakpoints[i];
+        Breakpoint& bp = breakpoints[i];
         bool match = false;
         if (is_exec(bp)) {
             if (bp.type & BP_PHYSICAL) {
@@ -162,15 +226,15 @@ void test_exec_breakpoints() {
                 match = (bp.address & 0xFFFFu) == pc;
             }
         }
-        if (match) {
+        if (match && fire(bp)) {
             run_permission = false;
-            break_flag = true;
             if (step_over_target.active) {
                 if (physical == NOT_COMPUTED) physical = logical_to_physical(pc);
                 if (at_step_over_target(physical)) {
                     // Step Over has arrived: take away only the breakpoint it placed itself.
                     step_over_target.active = false;
-                    int removed = step_over_target.added ? find_exact(step_over_type(), step_over_target.address) : -1;
+                    int removed =
+                        step_over_target.added ? find_breakpoint(step_over_type(), step_over_target.address) : -1;
                     if (removed >= 0) {
                         erase_breakpoint(static_cast<unsigned>(removed));
                         if (removed <= static_cast<int>(i)) continue;  // entry i now holds the next one
@@ -244,16 +308,22 @@ void watch_line_text(char* out, std::size_t size, const Watch& w) {
 
 // ---- Debug messages ----
 
-void show_debug_mbox(int kind, uint16_t a) {
+std::string debug_mbox_text(int kind, uint16_t a) {
     const char* what = kind == MBOX_WRITE_ROM             ? "Write to ROM address: "
                        : kind == MBOX_ILLEGAL_INSTRUCTION ? "Illegal instruction at: "
                                                           : nullptr;
-    if (!what) return;
+    if (!what) return "";
     char w[12], l[12], text[80];
     std::snprintf(text, sizeof text, "%s%s (%s)", what, format_word(w, a), format_long(l, a));
+    return text;
+}
+
+void show_debug_mbox(int kind, uint16_t a) {
+    const std::string text = debug_mbox_text(kind, a);
+    if (text.empty()) return;
     break_flag = true;
     update_step_hooks();
-    host_message_box(text, "Debug MBOX", BOX_OK | BOX_EXCLAMATION);
+    host_message_box(text.c_str(), "Debug MBOX", BOX_OK | BOX_EXCLAMATION);
 }
 
 // ---- Run control ----
@@ -280,40 +350,41 @@ void debugger_stop() {
     update_step_hooks();
 }
 
-namespace {
-
 // Step Over runs over calls ("CAL...") and over backward bit branches, branches and
-// loops, whose last byte (the displacement) is negative. length receives the length.
-bool step_over_decision(uint8_t* length) {
+// loops, whose last byte (the displacement) is negative.
+bool step_over_wanted(uint8_t* length) {
     disasm_line line;
-    *length = 1;
-    without_breakpoints([&] { disassemble(pc, line, *length); });
+    uint8_t n = 1;
+    without_breakpoints([&] { disassemble(pc, line, n); });
+    if (length) *length = n;
     if (starts_with(line.text, "CAL")) return true;
     if (starts_with(line.text, "BB") || starts_with(line.text, "BR") || starts_with(line.text, "DBNZ"))
-        return cpu_read(static_cast<uint16_t>(pc + *length - 1)) >= 0x80;
+        return cpu_read(static_cast<uint16_t>(pc + n - 1)) >= 0x80;
     return false;
-}
-
-}  // namespace
-
-bool step_over_wanted() {
-    uint8_t length;
-    return step_over_decision(&length);
 }
 
 void debugger_step_over() {
     uint8_t length;
-    if (!step_over_decision(&length)) return debugger_step();
+    if (!step_over_wanted(&length)) return debugger_step();
+    step_over_run(length);
+}
+
+void step_over_run(uint8_t length) {
     uint16_t next = static_cast<uint16_t>(pc + length);
     int32_t physical = logical_to_physical(next);
     step_over_target.active = true;
     step_over_target.kind = physical >= 0 ? 1 : 2;
     step_over_target.address = physical >= 0 ? static_cast<uint32_t>(physical) : next;
-    step_over_target.added = false;
-    uint8_t type = step_over_type();
-    if (find_exact(type, step_over_target.address) < 0) {
-        add_breakpoint(step_over_target.address, type, BP_ANY_VALUE, false);
-        step_over_target.added = find_exact(type, step_over_target.address) >= 0;
+    const uint8_t type = step_over_type();
+    if (find_breakpoint(type, step_over_target.address) < 0) {
+        step_over_target.added = place_temporary_breakpoint(step_over_target.address, type);
+        host_refresh_debug_windows();
     }
     debugger_run();
+}
+
+void cancel_step_over() {
+    if (step_over_target.active && step_over_target.added)
+        remove_temporary_breakpoint(step_over_target.address, step_over_type());
+    step_over_target.active = false;
 }

@@ -40,8 +40,11 @@ uint32_t mem_space_size() { return rule().size; }
 uint32_t mem_scroll_step() { return rule().step; }
 unsigned mem_scroll_position() { return (mem_view_address % mem_space_size()) / mem_scroll_step(); }
 
-uint8_t mem_read_view(uint32_t a) {
-    switch (mem_type & 3) {
+uint8_t mem_read_view(uint32_t a) { return mem_read_space(mem_type, a); }
+void mem_write_view(uint32_t a, uint8_t v) { mem_write_space(mem_type, a, v); }
+
+uint8_t mem_read_space(uint8_t view, uint32_t a) {
+    switch (view & 3) {
         case MEM_VIEW_LOGICAL: return cpu_read(static_cast<uint16_t>(a));
         case MEM_VIEW_PHYSICAL: return read_physical(a & 0x1FFFFFu);
         case MEM_VIEW_VRAM: return VIDEO_RAM[a & 0x3FFFu];
@@ -49,8 +52,8 @@ uint8_t mem_read_view(uint32_t a) {
     }
 }
 
-void mem_write_view(uint32_t a, uint8_t v) {
-    switch (mem_type & 3) {
+void mem_write_space(uint8_t view, uint32_t a, uint8_t v) {
+    switch (view & 3) {
         case MEM_VIEW_LOGICAL: {
             const uint16_t l = static_cast<uint16_t>(a);
             read_pages[l >> 12][l & 0x0FFFu] = v;  // the byte that is read, ROM included

@@ -35,6 +35,9 @@ uint8_t mem_read_view(uint32_t a);
 // A store in the current view: logical through read_pages (so ROM bytes can be patched)
 // with the BRAM bank register test; physical through write_physical; VIDEO_RAM, BRAM.
 void mem_write_view(uint32_t a, uint8_t v);
+// The same in a view (MemView) other than the window's own.
+uint8_t mem_read_space(uint8_t view, uint32_t a);
+void mem_write_space(uint8_t view, uint32_t a, uint8_t v);
 
 // The text of one column (0-10) of the row that starts at row_address.
 void mem_cell_text(char* out, std::size_t size, int column, uint32_t row_address);

@@ -11,7 +11,6 @@
 #include "core/host.h"
 #include "core/loaders.h"
 #include "core/machine.h"
-#include "core/registers.h"
 #include "core/state_file.h"
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
@@ -204,15 +203,11 @@ private:
             has_address = !text.empty() && read_hex(text.c_str(), &address);
         }
         if (file.empty()) return;
-        std::string path = is_absolute(file) ? file : directory_ + file;
-        std::string extension = extension_of(file);
-        bool loaded = true;
-        if (extension == ".hex") loaded = load_hex_file(path.c_str(), has_address ? address : 0);
-        else if (extension == ".zxs") loaded = load_state(path.c_str());
-        else if (extension == ".sym") loaded = load_symbol_file(path.c_str());
-        else if (has_address) loaded = load_binary_file(path.c_str(), address);
-        else note(&ScriptReport::loads_without_address, "rd " + argument);
-        if (!loaded) note(&ScriptReport::failed_loads, "rd " + argument);
+        const std::string path = is_absolute(file) ? file : directory_ + file;
+        const std::string extension = extension_of(file);
+        const bool image = extension != ".hex" && extension != ".zxs" && extension != ".sym";
+        if (image && !has_address) note(&ScriptReport::loads_without_address, "rd " + argument);
+        else if (!load_file_by_extension(path, has_address, address)) note(&ScriptReport::failed_loads, "rd " + argument);
     }
 
     // bp address: an execution breakpoint; bp address read|write [value]: a data one.
@@ -230,20 +225,7 @@ private:
         if (!value_text.empty() && value_text != "any" && read_hex(value_text.c_str(), &v) && v <= 0xFF)
             value = static_cast<uint16_t>(v);
         uint8_t type;
-        switch (prefix) {
-            case 'p': type = read ? BP_READ_PMEM : BP_WRITE_PMEM; break;
-            case 'v': type = read ? BP_READ_VRAM : BP_WRITE_VRAM; break;
-            case 'b': type = read ? BP_READ_BRAM : BP_WRITE_BRAM; break;
-            case 'r':
-                if (address >= 0x10) {
-                    type = read ? BP_READ_REG : BP_WRITE_REG;
-                } else {  // a working register: its byte of internal RAM in the current window
-                    type = read ? BP_READ_MEM : BP_WRITE_MEM;
-                    address = ((reg_file[PS0] & 0xF8u) + address) & 0xFFu;
-                }
-                break;
-            default: type = read ? BP_READ_MEM : BP_WRITE_MEM; break;
-        }
+        data_breakpoint_for(prefix, write, &address, &type);
         add_breakpoint(address, type, value, true);
     }
 
@@ -288,6 +270,14 @@ private:
 };
 
 }  // namespace
+
+bool load_file_by_extension(const std::string& path, bool has_address, uint32_t address) {
+    const std::string extension = extension_of(path);
+    if (extension == ".hex") return load_hex_file(path.c_str(), has_address ? address : 0);
+    if (extension == ".zxs") return load_state(path.c_str());
+    if (extension == ".sym") return load_symbol_file(path.c_str());
+    return has_address && load_binary_file(path.c_str(), address);
+}
 
 bool run_script_file(const char* name, ScriptReport* report) {
     std::FILE* f = std::fopen(name, "rb");

@@ -2,6 +2,7 @@
 // watches and the BRAM switch, with named blocks that other lines call.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,9 @@ struct ScriptReport {
 // call, on a call nested deeper than SCRIPT_CALL_DEPTH and after SCRIPT_RUN_LIMIT lines.
 // Without a report, the unknown command words are named on standard error.
 bool run_script_file(const char* name, ScriptReport* report = nullptr);
+
+// A file loaded as a command file's "rd" loads it, by its extension in any case: ".hex" an
+// Intel HEX file at base address (0 without one), ".zxs" a state file, ".sym" a symbol
+// file, anything else a binary image at physical address (nothing without one). False
+// when the load failed, and for an image without an address.
+bool load_file_by_extension(const std::string& path, bool has_address, uint32_t address);

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint32_t SYMBOL_KEY_LIMIT = 0x1FFFFF;  // keys are 21-bit physical addresses
 constexpr std::size_t SYMBOL_NAME_SIZE = 17;     // 16 characters and the terminator

@@ -100,3 +100,21 @@ void write_dma_line() {
     char line[128];
     trace_write(dma_trace_text(line, sizeof line));
 }
+
+bool parse_trace_options(const std::string& list, uint8_t* bits) {
+    *bits = 0;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        std::string word = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (word == "all") *bits |= TRACE_ALL | TRACE_DMA | TRACE_INT | TRACE_UART;
+        else if (word == "calls") *bits |= TRACE_CALLS;
+        else if (word == "dma") *bits |= TRACE_DMA;
+        else if (word == "int") *bits |= TRACE_INT;
+        else if (word == "uart") *bits |= TRACE_UART;
+        else return false;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return *bits != 0;
+}

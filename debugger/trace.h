@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/debug_hooks.h"
 
@@ -29,3 +30,8 @@ void write_dma_line();
 // "DMA: ROM->VRAM (..O) Src:00h,10h->Dst:08h,20h Size:10h,08h DMPL:E4h DMBR:05h DMVP:00h".
 // Writes at most size bytes (NUL included) and returns out.
 char* dma_trace_text(char* out, std::size_t size);
+
+// A list of trace options as the command line and the console name them: "all" (every
+// line: instructions, DMA, interrupts, UART), "calls", "dma", "int", "uart", separated by
+// commas. False for an unknown word or an empty list.
+bool parse_trace_options(const std::string& list, uint8_t* bits);

@@ -39,7 +39,8 @@ bool same(const HeadlessOptions& a, const HeadlessOptions& b) {
     return a.frames == b.frames && a.until_pc_set == b.until_pc_set && same(a.until_pc, b.until_pc) &&
            a.save_state == b.save_state && a.pcx == b.pcx && a.dump_vram == b.dump_vram && a.trace == b.trace &&
            a.wav == b.wav && a.scale == b.scale && a.trace_options == b.trace_options && a.bench == b.bench &&
-           a.quiet == b.quiet && a.verbose == b.verbose && a.help == b.help;
+           a.quiet == b.quiet && a.verbose == b.verbose && a.help == b.help && a.debug == b.debug && a.json == b.json &&
+           a.debug_file == b.debug_file;
 }
 
 }  // namespace

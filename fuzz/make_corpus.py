@@ -337,6 +337,8 @@ def options_seeds():
         ["--hex", ",100"], ["--frames"], ["--state", "--quiet"], ["plain.txt"], ["--press", "a@9-1"],
         ["--until-pc", "main+10", "--bin", "pic.rom,picture-2", "--hex", "x.hex,add", "--press", "a@5", "--verbose"],
         ["--until-pc", "1+2", "--until-pc", "x+FFFFFFFF", "--trace-options", "int"],
+        ["--debug", "session.txt", "--json"], ["--debug", "-", "--frames", "3"], ["--debug", "game.cmc"],
+        ["--json"], ["--debug", "--json", "--quiet"],
     ]
     return [("line-%02d" % i, "\0".join(args)) for i, args in enumerate(lines)]
 
@@ -345,7 +347,77 @@ OPTIONS_WORDS = ["--bin", "--hex", "--state", "--config", "--frames", "--until-p
                  "--scale", "--dump-vram", "--trace", "--trace-options", "--wav", "--press", "--touch", "--bench",
                  "--quiet", "--verbose", "--help", "-h", ".cmc", ".CMC", "0x", ",", "@", "-", "+", "main", "\x00",
                  "all", "calls", "dma", "int",
-                 "uart", "up", "down", "left", "right", "f1", "f2", "f3", "f4", "a", "s", "z", "x"]
+                 "uart", "up", "down", "left", "right", "f1", "f2", "f3", "f4", "a", "s", "z", "x", "--debug",
+                 "--json"]
+
+
+# ---- Console sessions: a mode byte (bit 0: JSON), then command lines ----
+
+def console_seeds():
+    runs = """step
+s 3
+next
+n 2
+continue
+c 1
+finish
+until bump
+until p:1035h
+info position
+"""
+    breakpoints = """break loop
+b bump if r1 == 3 && [counter] > 1
+watch write r:1 3
+watch read counter if r0 >= 2
+watch access p:1000h 7
+continue
+info breakpoints
+disable 1
+enable 1
+delete 2
+delete
+break 10000h
+watch poke 1
+"""
+    looking = """print 1 + 2 * 3 == 7 && !(4 < 3) || ~0
+p w[rr2] + [p:bump] - [v:3FFFh] * [b:10h] / (r0 | 1) % 3 << 2 >> 1 ^ 5
+print 'A' | 20h
+regs
+set r0 7
+set rr2 1234h
+set pc loop
+set PS1 0FFh
+set MMU2 3
+x counter 16
+x p:1FFFFFh 2
+x r:UARTS
+write 0E000h 1 2 3
+write v:0 255
+disasm
+disasm loop 5
+"""
+    buttons = """press a,up
+release up
+release
+touch 12,9
+untouch
+reset
+help
+help s
+quit
+"""
+    errors = ("frobnicate\nprint (1 +\nprint [r0 - 1]\nx (1 2\nbreak \"loop\nset rr3 1\n" +
+              "print " + "(" * 70 + "1" + ")" * 70 + "\n" + "print " + "9" * 5000 + "\n\x01\x7f\xff\n")
+    return [("runs", "\x01" + runs), ("breakpoints", "\x01" + breakpoints), ("looking", "\x00" + looking),
+            ("buttons", "\x01" + buttons), ("errors", "\x00" + errors), ("empty", "\x01\n\n# note\n  \n")]
+
+
+CONSOLE_WORDS = ["step", "next", "continue", "finish", "until", "break", "watch", "delete", "disable", "enable",
+                 "info", "breakpoints", "position", "print", "regs", "set", "x", "write", "disasm", "press",
+                 "release", "touch", "untouch", "load", "symbols", "save-state", "load-state", "pcx", "trace", "off",
+                 "reset", "quit", "help", "read", "write", "access", "if", "loop", "bump", "counter", "r0", "r15",
+                 "rr2", "pc", "PS1", "SPL", "UARTS", "MMU2", "p:", "v:", "r:", "b:", "w[", "[", "]", "(", ")", "==",
+                 "!=", "<=", ">=", "<<", ">>", "&&", "||", "!", "~", "0FFh", "0x10", "0b1", "'A'", "\n", ",", "#"]
 
 
 def main():
@@ -360,11 +432,13 @@ def main():
     write_seeds("fuzz_dma", dma_seeds())
     write_seeds("fuzz_cpu", cpu_seeds())
     write_seeds("fuzz_options", options_seeds())
+    write_seeds("fuzz_console", console_seeds())
     write_dict("fuzz_hex", HEX_WORDS)
     write_dict("fuzz_config", CONFIG_WORDS)
     write_dict("fuzz_symbols", SYMBOL_WORDS)
     write_dict("fuzz_script", SCRIPT_WORDS)
     write_dict("fuzz_options", OPTIONS_WORDS)
+    write_dict("fuzz_console", CONSOLE_WORDS)
     return 0
 
 

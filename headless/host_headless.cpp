@@ -12,6 +12,7 @@ int headless_box_answer = ANSWER_CANCEL;
 std::vector<uint8_t>* headless_sound_capture = nullptr;
 void (*headless_on_frame)() = nullptr;
 void (*headless_on_stop)() = nullptr;
+bool headless_stop_ends_run = true;
 std::string headless_last_caption;
 bool headless_quiet_boxes = false;
 
@@ -39,7 +40,7 @@ int host_message_box(const char* text, const char* caption, unsigned style) {
 // A stop in the debugger ends a headless run. The machine is stopped when messages are
 // pumped with break_flag set and no permission to run: that pump answers with a quit.
 bool host_pump_messages() {
-    if (!break_flag || run_permission) return false;
+    if (!headless_stop_ends_run || !break_flag || run_permission) return false;
     if (headless_on_stop) headless_on_stop();
     return true;
 }

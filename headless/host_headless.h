@@ -14,6 +14,8 @@ extern std::vector<uint8_t>* headless_sound_capture;
 extern void (*headless_on_frame)();
 // Called when the machine stops in the debugger; the stop then ends the run.
 extern void (*headless_on_stop)();
+// Whether a debugger stop ends the run (true); the console keeps the run going at its stops.
+extern bool headless_stop_ends_run;
 // Caption of the last message box shown ("Debug MBOX" for a debug message).
 extern std::string headless_last_caption;
 // Message boxes are not printed while set.

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>  // dup, dup2 (MinGW-w64 has them too)
+
 #include "app/config.h"
+#include "app/console_input.h"
 #include "app/input.h"
 #include "core/loaders.h"
 #include "core/loop.h"
@@ -19,9 +22,11 @@
 #include "core/state_file.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/console.h"
 #include "debugger/script.h"
 #include "debugger/trace.h"
 #include "headless/host_headless.h"
+#include "headless/line_reader.h"
 #include "headless/options.h"
 #include "headless/wav_file.h"
 #include "sound/sound.h"
@@ -67,7 +72,8 @@ void on_frame() {
     flush_sound();
     apply_inputs_after_frame(frames_done);
     ++frames_done;
-    if (frames_done >= opts.frames) quit_requested = true;
+    // The console's runs end at their own frame limits.
+    if (!opts.debug && frames_done >= opts.frames) quit_requested = true;
     else apply_inputs_before_frame(frames_done);
 }
 
@@ -206,6 +212,38 @@ bool write_outputs() {
     return ok;
 }
 
+// The console's answers go to standard output as it was; the machine's own notes there
+// (a missing file, say) are sent to standard error instead, so that the answers are all
+// a script reads from it.
+std::FILE* take_answer_stream() {
+    std::fflush(stdout);
+    std::FILE* answers = fdopen(dup(fileno(stdout)), "w");
+    dup2(fileno(stderr), fileno(stdout));
+    return answers ? answers : stderr;
+}
+
+// The console after the loads: commands until quit or the end of the input.
+int run_console(std::FILE* answers) {
+    LineReader reader;
+    if (!reader.open(opts.debug_file, answers)) return fail_load("debugger command file", opts.debug_file);
+    console_input_commands();
+    ConsoleSettings settings;
+    settings.json = opts.json;
+    settings.frames = opts.frames;
+    settings.read_line = [&](std::string* line) { return reader.read(line, CONSOLE_LINE_LIMIT); };
+    settings.write = [answers](const std::string& text) {
+        std::fputs(text.c_str(), answers);
+        std::fflush(answers);
+    };
+    headless_stop_ends_run = false;
+    console_start(settings);
+    emulation_running = true;
+    emulation_loop();
+    emulation_running = false;
+    console_end();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,6 +256,7 @@ int main(int argc, char** argv) {
         std::fputs(headless_usage(), stdout);
         return 0;
     }
+    std::FILE* answers = opts.debug ? take_answer_stream() : nullptr;
     // Quiet: the machine's own notes on standard output go nowhere; its message boxes,
     // which report errors and debugger stops, still show on standard error.
     if (opts.quiet) {
@@ -265,6 +304,17 @@ int main(int argc, char** argv) {
     }
     headless_on_frame = on_frame;
     headless_on_stop = on_stop;
+    if (opts.debug) {
+        apply_inputs_before_frame(0);
+        status = run_console(answers);
+        if (status) return status;
+        const std::string trace = trace_name();  // the session may have opened another
+        bool ok = close_trace();
+        if (!ok) std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", trace.c_str());
+        ok = write_outputs() && ok;
+        if (!ok) return 2;
+        return console_failed() ? 4 : 0;
+    }
 
     // The machine starts running, as the emulator's does once its windows are up.
     run_permission = true;

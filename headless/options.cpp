@@ -68,24 +68,6 @@ bool parse_address(const std::string& text, uint32_t limit, AddressArg* a) {
     return a->is_number || !a->symbol.empty();
 }
 
-bool parse_trace_options(const std::string& list, uint8_t* bits) {
-    *bits = 0;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-        std::size_t comma = list.find(',', start);
-        std::string word = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (word == "all") *bits |= TRACE_ALL | TRACE_DMA | TRACE_INT | TRACE_UART;
-        else if (word == "calls") *bits |= TRACE_CALLS;
-        else if (word == "dma") *bits |= TRACE_DMA;
-        else if (word == "int") *bits |= TRACE_INT;
-        else if (word == "uart") *bits |= TRACE_UART;
-        else return false;
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return *bits != 0;
-}
-
 bool ends_with_cmc(const std::string& name) {
     if (name.size() <= 4) return false;
     std::string ext = name.substr(name.size() - 4);
@@ -126,6 +108,9 @@ const char* headless_usage() {
            "  --press KEY@F1-F2     hold a button (up down left right f1 f2 f3 f4 a s z x)\n"
            "                        from frame F1 to F2 (KEY@F: frame F alone)\n"
            "  --touch COL,ROW@F1-F2 touch grid point COL (0-C), ROW (0-9)\n"
+           "  --debug [FILE]        after the loads, read debugger commands from FILE (a name\n"
+           "                        not ending in .cmc) or from standard input (- or none)\n"
+           "  --json                answer every debugger command with one JSON line\n"
            "  --bench               print frames and instructions per second\n"
            "  --quiet               print nothing but errors\n"
            "  --verbose             print the machine's start-up notes too\n"
@@ -133,7 +118,8 @@ const char* headless_usage() {
            "(ADDR, BASE) may be a symbol of the loaded symbol files, NAME or NAME+OFFSET:\n"
            "its logical address for --until-pc, its physical one for --bin and --hex.\n"
            "Exit status: 0 run ended, 1 usage error, 2 a file could not be loaded (also by a\n"
-           "command file) or written, 3 --until-pc not reached within the frame limit.\n";
+           "command file) or written, 3 --until-pc not reached within the frame limit,\n"
+           "4 a debugger command failed.\n";
 }
 
 bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::string* error) {
@@ -156,6 +142,14 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
             o->help = true;
         } else if (arg == "--bench") {
             o->bench = true;
+        } else if (arg == "--debug") {
+            o->debug = true;
+            // Its FILE is the next word unless that is an option or a command file to load.
+            if (i + 1 < argc && argv[i + 1][0] && (std::strcmp(argv[i + 1], "-") == 0 || argv[i + 1][0] != '-') &&
+                !ends_with_cmc(argv[i + 1]))
+                o->debug_file = argv[++i];
+        } else if (arg == "--json") {
+            o->json = true;
         } else if (arg == "--quiet") {
             o->quiet = true;
         } else if (arg == "--verbose") {
@@ -248,6 +242,10 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
         return false;
     }
     if (!trace_options_given) o->trace_options = TRACE_ALL | TRACE_DMA | TRACE_INT | TRACE_UART;
+    if (o->json && !o->debug) {
+        *error = "--json needs --debug";
+        return false;
+    }
     return true;
 }
 

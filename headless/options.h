@@ -41,6 +41,9 @@ struct HeadlessOptions {
     unsigned scale = 1;
     uint8_t trace_options = 0;
     bool bench = false, quiet = false, verbose = false, help = false;
+    // --debug [FILE]: the console after the loads, reading FILE ("" or "-": standard input).
+    bool debug = false, json = false;
+    std::string debug_file;
 };
 
 // False with a reason for a usage error.

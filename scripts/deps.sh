@@ -4,7 +4,8 @@
 set -eu
 
 packages=(
-    cmake g++ make                      # native build
+    cmake g++ make pkg-config           # native build
+    libedit-dev                         # the line editor of zentrix-headless --debug on a terminal
     googletest libgtest-dev             # unit tests (and the sources for the Windows tests)
     libbenchmark-dev                    # bench/
     g++-mingw-w64-x86-64                # zentrix.exe

@@ -37,13 +37,17 @@ for seed in (1, 2, 3):
 open(f"{out}/pattern.bin", "wb").write(bytes([0x1F, 0x80, 0x33, 0x01, 0xC5, 0x10, 0x7E, 0x42] * 0x2000))
 PY
 
+# A console session for both.
+printf '%s\n' 'step 5' 'break 1100h' 'watch write 0E000h' 'continue' 'next 3' 'regs' 'x p:0 32' 'disasm' \
+    'info breakpoints' 'print [0E000h] + pc' 'frobnicate' 'save-state s' 'continue 2' >"$work/session.txt"
+
 # run_both NAME ARGS...: runs both programs in their own folder with the same arguments.
 run_both() {
     local name=$1
     shift
     mkdir -p "$work/linux-$name" "$work/windows-$name"
-    cp "$work"/*.bin "$work/linux-$name/"
-    cp "$work"/*.bin "$work/windows-$name/"
+    cp "$work"/*.bin "$work"/*.txt "$work/linux-$name/"
+    cp "$work"/*.bin "$work"/*.txt "$work/windows-$name/"
     (cd "$work/linux-$name" && timeout -k 5 120 "$linux_exe" "$@" >stdout.txt 2>stderr.txt)
     linux_status=$?
     (cd "$work/windows-$name" && timeout -k 5 120 wine "$windows_exe" "$@" >stdout.txt 2>stderr.txt)
@@ -65,6 +69,15 @@ for image in random1 random2 random3 pattern; do
     done
     if exists_both "$image" trace.txt; then check "$image: same trace" same_text "$image" trace.txt; fi
     check "$image: same output" same_text "$image" stdout.txt
+done
+
+# The debugger's console: one session from a command file gives the same answers and files.
+for image in random1 pattern; do
+    run_both "debug-$image" --bin "$image.bin,0" --debug session.txt --json --frames 3 --pcx end.pcx
+    check "debug $image: same exit status ($linux_status)" [ "$linux_status" -eq "$windows_status" ]
+    check "debug $image: same answers" same_text "debug-$image" stdout.txt
+    check "debug $image: answers given" [ "$(wc -l <"$work/linux-debug-$image/stdout.txt")" -eq 13 ]
+    for file in s.zxs end.pcx; do check "debug $image: $file identical" same_file "debug-$image" "$file"; done
 done
 
 # A state file written by one build is loaded by the other and runs on identically.

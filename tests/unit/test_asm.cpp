@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm_text.h"
 #include "core/loaders.h"
 #include "core/machine.h"
 #include "debugger/disasm.h"
@@ -21,28 +22,6 @@
 #include "temp_dir.h"
 
 namespace {
-
-// Sources held in memory: "main.asm" and whatever else a case includes.
-struct Sources {
-    std::map<std::string, std::string> files;
-    AsmReader reader() const {
-        return [this](const std::string& path, std::string& out) {
-            auto it = files.find(path);
-            if (it == files.end()) return false;
-            out = it->second;
-            return true;
-        };
-    }
-};
-
-AsmResult assemble_text(const std::string& text, std::map<std::string, std::string> more = {}) {
-    Sources s;
-    s.files = std::move(more);
-    s.files["main.asm"] = text;
-    AsmResult r;
-    assemble("main.asm", r, s.reader());
-    return r;
-}
 
 std::string hex_bytes(const std::vector<uint8_t>& b) {
     std::string s;
