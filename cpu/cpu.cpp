@@ -16,7 +16,7 @@ uint16_t plain_run_limit;
 
 void update_step_hooks() {
     step_hooks_active = halt_state || breakpoint_count || break_flag || trace_file;
-    memory_hooks_active = breakpoint_count || bram_enabled || mbox_wrrom;
+    memory_hooks_active = breakpoint_count || bram_enabled || mbox_wrrom || watch_active;
     if (step_hooks_active) plain_run_limit = 0;
 }
 
@@ -54,7 +54,14 @@ void illegal_instruction() {
 
 // ---- Stack ----
 
-void stack_push(uint8_t v) { push_byte<true>(v); }
-uint8_t stack_pop() { return pop_byte<true>(); }
-void stack_push_word(uint16_t w) { push_word<true>(w); }
-uint16_t stack_pop_word() { return pop_word<true>(); }
+void stack_push(uint8_t v) { push_byte<Access::Hooked>(v); }
+uint8_t stack_pop() { return pop_byte<Access::Hooked>(); }
+void stack_push_word(uint16_t w) { push_word<Access::Hooked>(w); }
+uint16_t stack_pop_word() { return pop_word<Access::Hooked>(); }
+
+// A write of SPH or SPL moved the stack pointer while watching: the debugger sees where
+// it came from once the instruction has ended.
+void finish_stack_move() {
+    stack_moved = false;
+    watch_stack_rose(stack_before, machine_time(cycle_counter));
+}

@@ -208,7 +208,7 @@ void disasm_to_file_range(const char* start_text, const char* end_text, uint32_t
 bool debugger_disasm_to_file(const char* name, const char* start_text, const char* end_text) {
     uint32_t start, end;
     disasm_to_file_range(start_text, end_text, &start, &end);
-    if (write_disassembly(name, start, end)) return true;
+    if (write_disassembly(name, start, end, disasm_data_as_db)) return true;
     failure_box("Disasm file error! : %s", name, "Error");
     return false;
 }
