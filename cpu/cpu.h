@@ -140,8 +140,11 @@ struct PlainRunMemory {
     uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
     uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
     uintptr_t regs_hi;   // INTERNAL_RAM + ((window base + 8) & FFh) - 8, as an integer
-    // The logged run's: the log byte of the code byte at ip is at ip + log_delta.
+    // The logged run's: the log byte of the code byte at ip is at ip + log_delta, that of
+    // R0-R7 at log_regs[k] and of R8-R15 at log_regs_hi[k] (as regs and regs_hi).
     uintptr_t log_delta;
+    LogByte* log_regs;
+    uintptr_t log_regs_hi;
 };
 extern PlainRunMemory plain_run_memory;
 
@@ -175,11 +178,17 @@ struct HostRegsT {
     ZX_ALWAYS_INLINE uint8_t working_offset(unsigned k) const {
         return static_cast<uint8_t>(working(k) - INTERNAL_RAM);
     }
-    ZX_ALWAYS_INLINE LogByte& working_log(unsigned k) const { return log_internal_ram[working_offset(k)]; }
+    ZX_ALWAYS_INLINE LogByte& working_log(unsigned k) const {
+        return k < 8 ? plain_run_memory.log_regs[k] : *reinterpret_cast<LogByte*>(plain_run_memory.log_regs_hi + k);
+    }
     ZX_ALWAYS_INLINE void window_moved() {
         const unsigned window = reg_file[PS0] & 0xF8u;
         regs = INTERNAL_RAM + window;
         plain_run_memory.regs_hi = reinterpret_cast<uintptr_t>(INTERNAL_RAM) + ((window + 8) & 0xFFu) - 8;
+        if (Logged) {
+            plain_run_memory.log_regs = log_internal_ram + window;
+            plain_run_memory.log_regs_hi = reinterpret_cast<uintptr_t>(log_internal_ram) + ((window + 8) & 0xFFu) - 8;
+        }
     }
     ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - plain_run_memory.base); }
     // ip, base and fast_end for pc = to, from the page tables.

@@ -23,6 +23,7 @@
 #include "debugger/trace.h"
 #include "headless/host_headless.h"
 #include "headless/options.h"
+#include "headless/follow.h"
 #include "headless/wav_file.h"
 #include "sound/sound.h"
 #include "video/lcd.h"
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
     }
     headless_on_frame = on_frame;
     headless_on_stop = on_stop;
+    if (!start_following(opts)) return 2;
 
     // The machine starts running, as the emulator's does once its windows are up.
     run_permission = true;
@@ -237,6 +239,7 @@ int main(int argc, char** argv) {
         outputs_ok = false;
     }
     outputs_ok = write_outputs() && outputs_ok;
+    outputs_ok = write_following(opts) && outputs_ok;
 
     if (opts.bench) {
         double fps = seconds > 0 ? frames_done / seconds : 0;
