@@ -7,6 +7,8 @@
 #   DMA           dma_transfer() of bench_video's full 200 x 160 transfer, per pixel
 #   conversion    the 32-bit converter of bench_video's 200 x 160 page, per pixel
 #   line end      service_interrupts() per call in the frame run
+#   followed      the same frame with the profiler and the code/data log on
+#                 (--profile --cdl), and the demo's frame with and without them
 # Needs valgrind and python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +25,14 @@ trap 'rm -rf "$out"' EXIT
 for n in 20 40; do
     valgrind --tool=callgrind --callgrind-out-file="$out/frames$n.cg" "$tree/headless/zentrix-headless" --quiet \
         --frames $n "$here/tests/fixtures/bench.cmc" >/dev/null 2>&1
+    valgrind --tool=callgrind --callgrind-out-file="$out/followed$n.cg" "$tree/headless/zentrix-headless" --quiet \
+        --frames $n "$here/tests/fixtures/bench.cmc" --profile "$out/p.txt" --cdl "$out/p.cdl" >/dev/null 2>&1
+    if [ -f "$tree/demo/demo.cmc" ]; then
+        valgrind --tool=callgrind --callgrind-out-file="$out/demo$n.cg" "$tree/headless/zentrix-headless" --quiet \
+            --frames $n "$tree/demo/demo.cmc" >/dev/null 2>&1
+        valgrind --tool=callgrind --callgrind-out-file="$out/demofollowed$n.cg" "$tree/headless/zentrix-headless" \
+            --quiet --frames $n "$tree/demo/demo.cmc" --profile "$out/d.txt" --cdl "$out/d.cdl" >/dev/null 2>&1
+    fi
 done
 
 python3 - "$out" <<'EOF'
@@ -82,4 +92,18 @@ print(f'DMA:        {dma / pixels:6.2f} per pixel of a full 200 x 160 transfer')
 print(f'conversion: {conv / pixels:6.2f} per pixel of a 200 x 160 page into 32 bits')
 service = (matching(f40, r'service_interrupts\(\)') - matching(f20, r'service_interrupts\(\)')) / 20 / 262
 print(f'line end:   {service:6.1f} in service_interrupts per line (262 calls a frame)')
+
+def frame(name):
+    import os
+    if not os.path.exists(f'{out}/{name}40.cg'):
+        return None
+    return (exclusive(f'{out}/{name}40.cg')[0] - exclusive(f'{out}/{name}20.cg')[0]) / 20
+
+plain, followed = frame('frames'), frame('followed')
+print(f'followed:   {followed:9,.0f} per frame of bench.cmc with --profile and --cdl, '
+      f'{followed / plain:.2f}x the plain frame')
+demo, demo_followed = frame('demo'), frame('demofollowed')
+if demo:
+    print(f'            {demo_followed:9,.0f} per frame of the demo with them, {demo_followed / demo:.2f}x its plain '
+          f'frame ({demo:,.0f})')
 EOF

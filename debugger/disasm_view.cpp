@@ -1,4 +1,5 @@
 #include "debugger/disasm_view.h"
+#include "debugger/listing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,8 @@ DisasmWindowStates disasm_window_states(bool log_options_open, bool prefs_open) 
     s.rf_labels_off = rf_labels;
     s.symbols_on = !use_symbols;
     s.symbols_off = use_symbols;
+    s.data_as_db = !disasm_data_as_db;
+    s.data_as_code = disasm_data_as_db;
     const bool open = trace_file != nullptr;
     s.create_log = !log_options_open && !open;
     s.close_log = !log_options_open && open;
