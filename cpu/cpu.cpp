@@ -15,8 +15,10 @@ bool memory_hooks_active;
 uint16_t plain_run_limit;
 
 void update_step_hooks() {
-    step_hooks_active = halt_state || breakpoint_count || break_flag || trace_file;
-    memory_hooks_active = breakpoint_count || bram_enabled || mbox_wrrom || watch_active;
+    // The byte switches are tested together (halt and stop, the memory switches).
+    const bool counted = breakpoint_count != 0;
+    step_hooks_active = (halt_state | break_flag) || counted || trace_file;
+    memory_hooks_active = counted || (bram_enabled | mbox_wrrom | watch_active);
     if (step_hooks_active) plain_run_limit = 0;
 }
 

@@ -343,8 +343,14 @@ ZX_ALWAYS_INLINE void execute_instruction() {
 }
 
 // Runs instructions with pc and cycle_counter in host registers, no hook on, until
-// cycle_counter reaches plain_run_limit (at least one instruction).
-void run_plain();
+// cycle_counter reaches plain_run_limit (at least one instruction). The run is one
+// function built for each kind of access (cpu/plain_run.cpp); the loop calls the plain
+// build itself, with no call between.
+template <Access Build, class Regs>
+void run_plain_build();
+extern template void run_plain_build<Access::Plain, HostRegs>();
+extern template void run_plain_build<Access::Logged, LoggedRegs>();
+inline void run_plain() { run_plain_build<Access::Plain, HostRegs>(); }
 // The loop's pass while the debugger follows the program: the logged run (the plain run
 // with the log's marks and the reports of calls and returns) while no other memory hook is
 // on, else the watched handlers of opcode_table.

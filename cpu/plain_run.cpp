@@ -100,7 +100,8 @@ void run_plain_build() {
 }
 #endif
 
-void run_plain() { run_plain_build<Access::Plain, HostRegs>(); }
+template void run_plain_build<Access::Plain, HostRegs>();
+template void run_plain_build<Access::Logged, LoggedRegs>();
 
 void run_watched() {
     if (!breakpoint_count && !bram_enabled && !mbox_wrrom) {

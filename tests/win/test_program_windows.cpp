@@ -1,7 +1,6 @@
 // The Call Stack and Profiler windows and the disassembly window's Data As DB choice, as
 // Windows builds them from their templates: a small program runs in full steps until it
-// stands in a nested call, and the lists are read back. Disabled for now: under wine on
-// Xvfb the first refresh of the call stack list does not return (to be found out).
+// stands in a nested call, and the lists are read back.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -68,9 +67,11 @@ protected:
     static void SetUpTestSuite() {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
         InitCommonControlsEx(&controls);
+        app_instance = GetModuleHandleA(nullptr);  // the templates of the disassembly window
         if (!machine_memory_ready()) alloc_machine_memory();
     }
     void SetUp() override {
+        message_box_hook = [](const char*, const char*, unsigned) { return 1; };
         std::memset(EXTERNAL_ROM, 0xFF, EXTERNAL_ROM_SIZE);
         clear_symbols();
         machine_reset();
@@ -94,10 +95,12 @@ protected:
         set_code_data_log(false);
         disasm_data_as_db = false;
         if (debug_windows[WIN_DISASM]) DestroyWindow(debug_windows[WIN_DISASM]);
+        debug_windows[WIN_DISASM] = nullptr;
+        message_box_hook = nullptr;
     }
 };
 
-TEST_F(ProgramWindowsTest, DISABLED_CallStackInnermostFirstAndADoubleClickShowsTheFunction) {
+TEST_F(ProgramWindowsTest, CallStackInnermostFirstAndADoubleClickShowsTheFunction) {
     ASSERT_NE(create_call_stack_window(), nullptr);
     EXPECT_TRUE(following(FOLLOW_CALL_STACK)) << "calls are followed while the window is open";
     steps(10);  // into inner's loop
@@ -121,7 +124,7 @@ TEST_F(ProgramWindowsTest, DISABLED_CallStackInnermostFirstAndADoubleClickShowsT
     EXPECT_FALSE(watch_active) << "nothing follows the program once it is closed";
 }
 
-TEST_F(ProgramWindowsTest, DISABLED_ProfilerStartStopResetAndSortByColumn) {
+TEST_F(ProgramWindowsTest, ProfilerStartStopResetAndSortByColumn) {
     ASSERT_NE(create_profiler_window(), nullptr);
     char text[32];
     GetDlgItemTextA(profiler_window, IDC_PROFILE_START, text, sizeof text);
@@ -151,7 +154,7 @@ TEST_F(ProgramWindowsTest, DISABLED_ProfilerStartStopResetAndSortByColumn) {
     EXPECT_EQ(rows(profiler_window, IDC_PROFILE_LIST), 0);
 }
 
-TEST_F(ProgramWindowsTest, DISABLED_DisasmToFileShowsTheLogsDataAsDbRows) {
+TEST_F(ProgramWindowsTest, DisasmToFileShowsTheLogsDataAsDbRows) {
     HWND disasm = create_disasm_window();
     ASSERT_NE(disasm, nullptr);
     debug_windows[WIN_DISASM] = disasm;
