@@ -40,13 +40,24 @@ uint32_t current_level() { return frames.empty() ? 0 : frames.back().level; }
 uint32_t parent_node() { return frames.empty() ? TOP_NODE : frames.back().node; }
 uint64_t since(uint64_t t, uint64_t start) { return t > start ? t - start : 0; }
 
-uint64_t& away(uint32_t level) {
-    if (profile.away.size() <= level) profile.away.resize(level + 1, 0);
-    return profile.away[level];
+// The counters of each level, grown on the first use of a deeper level.
+ZX_NOINLINE uint64_t& grown(std::vector<uint64_t>& counters, uint32_t level) {
+    counters.resize(level + 1, 0);
+    return counters[level];
 }
-uint64_t& segment_start(uint32_t level) {
-    if (profile.segment_start.size() <= level) profile.segment_start.resize(level + 1, 0);
-    return profile.segment_start[level];
+inline uint64_t& away(uint32_t level) {
+    return ZX_LIKELY(level < profile.away.size()) ? profile.away[level] : grown(profile.away, level);
+}
+inline uint64_t& segment_start(uint32_t level) {
+    return ZX_LIKELY(level < profile.segment_start.size()) ? profile.segment_start[level]
+                                                           : grown(profile.segment_start, level);
+}
+
+// The child of parent at code: the one reached last from it, or looked up.
+inline uint32_t child_node(uint32_t parent, uintptr_t code, uint16_t address) {
+    const ProfileNode& p = profile.nodes[parent];
+    if (ZX_LIKELY(p.last_child_code == code && p.last_child != NO_PROFILE_NODE)) return p.last_child;
+    return profile_child(parent, code, address);
 }
 
 // The cycles of frame f's call since its start: its time less the time away from its level.
@@ -55,18 +66,18 @@ uint64_t span(const CallFrame& f, uint64_t t) {
 }
 
 void reset_nodes() {
+    profile.away.assign(16, 0);
+    profile.segment_start.assign(16, 0);
     profile.nodes.assign(ROOT_NODES, ProfileNode{0, 0, NO_PROFILE_NODE, 0, 0, std::numeric_limits<uint64_t>::max(), 0,
                                                  0, NO_PROFILE_NODE});
     children.clear();
-    profile.away.clear();
-    profile.segment_start.clear();
     profile.profiled = 0;
 }
 
 // A frame's profile from time t; counted: its call began now (not before the profile).
 void open_profiled(CallFrame& f, uint64_t t, bool counted) {
     const uint32_t parent = f.interrupt >= 0 ? interrupt_root(f.interrupt) : parent_node();
-    f.node = profile_child(parent, f.code, f.function);
+    f.node = child_node(parent, f.code, f.function);
     if (counted) {
         ++profile.nodes[f.node].calls;
         if (f.interrupt >= 0) ++profile.nodes[parent].calls;
@@ -120,6 +131,7 @@ void close_all(uint64_t t) {
 // are closed, innermost first, when it moved up (by less than half the stack's space: a
 // larger step up is a step down that wrapped).
 void close_passed(uint16_t from, uint64_t t) {
+    if (frames.empty()) return;
     const unsigned space = stack_mode16() ? 0x10000u : 0x100u, mask = space - 1;
     const unsigned up = (stack_top() - from) & mask;
     if (up == 0 || up >= space / 2) return;
@@ -131,15 +143,14 @@ void close_passed(uint16_t from, uint64_t t) {
     }
 }
 
-void push_frame(CallFrame f, uint64_t t) {
-    if (frames.size() >= MAX_CALL_FRAMES) close_all(t);
+// Opens a frame for function at level (a call's, or an interrupt's when interrupt >= 0).
+inline void push_frame(uint16_t function, uint16_t site, uint16_t sp, uint16_t return_at, int interrupt,
+                       uint32_t level, uint64_t t) {
+    if (ZX_UNLIKELY(frames.size() >= MAX_CALL_FRAMES)) close_all(t);
+    CallFrame f{function, site, sp, return_at, static_cast<int8_t>(interrupt), code_of(function), level,
+                NO_PROFILE_NODE, 0, 0, 0, false};
     if (profile.on) open_profiled(f, t, true);
     frames.push_back(f);
-}
-
-CallFrame new_frame(uint16_t function, uint16_t site, uint16_t sp, uint16_t return_at, int interrupt, uint32_t level) {
-    return CallFrame{function, site, sp, return_at, static_cast<int8_t>(interrupt), code_of(function), level,
-                     NO_PROFILE_NODE, 0, 0, 0, false};
 }
 
 }  // namespace
@@ -197,6 +208,7 @@ void profile_resume(uint64_t t) {
 // ---- Who watches ----
 
 void follow_program(FollowUser user, bool on) {
+    frames.reserve(1024);
     const uint8_t before = watch_users;
     watch_users = static_cast<uint8_t>(on ? watch_users | user : watch_users & ~user);
     if ((before != 0) == (watch_users != 0)) return;
@@ -250,20 +262,25 @@ void profile_clear_at(uint64_t t) {
 // ---- The CPU's reports ----
 
 void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
-    push_frame(new_frame(target, site, return_at, return_at, -1, current_level()), time);
+    push_frame(target, site, return_at, return_at, -1, current_level(), time);
 }
 
 void report_interrupt_entered(int n, uint16_t from, uint64_t time) {
     const uint16_t sp = stack_top();
-    push_frame(new_frame(pc, from, sp, stack_above(sp, 1), n, current_level() + 1), time);
+    push_frame(pc, from, sp, stack_above(sp, 1), n, current_level() + 1, time);
 }
 
 void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time) {
-    for (std::size_t i = frames.size(); i-- > 0;) {
-        if (frames[i].return_at != return_at) continue;
-        while (frames.size() > i) close_innermost(time);
-        break;
+    if (ZX_LIKELY(!frames.empty() && frames.back().return_at == return_at)) {
+        close_innermost(time);  // the common return, from the innermost call
+    } else {
+        for (std::size_t i = frames.size(); i-- > 0;) {
+            if (frames[i].return_at != return_at) continue;
+            while (frames.size() > i) close_innermost(time);
+            break;
+        }
     }
+    if (frames.empty()) return;
     // The pointer before the return: at the return address, or at PS1 below it.
     close_passed(from_interrupt ? stack_above(return_at, 0xFFFFu) : return_at, time);
 }

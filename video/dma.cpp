@@ -265,10 +265,21 @@ ImageLog image_log(const Image& img) {
     return {base, base ? size : 0};
 }
 
+// Marks region offsets lo..hi (clipped to the log), eight bytes at a time.
 void log_bytes(const ImageLog& log, int32_t lo, int32_t hi, uint8_t flag) {
     lo = lo < 0 ? 0 : lo;
     hi = hi >= log.size ? log.size - 1 : hi;
-    for (int32_t k = lo; k <= hi; ++k) mark(log.base[k], flag);
+    if (lo > hi) return;
+    uint8_t* p = reinterpret_cast<uint8_t*>(log.base + lo);
+    std::size_t n = static_cast<std::size_t>(hi - lo + 1);
+    const uint64_t flags = 0x0101010101010101ull * flag;
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        w |= flags;
+        std::memcpy(p, &w, 8);
+    }
+    for (; n > 0; --n, ++p) *p = static_cast<uint8_t>(*p | flag);
 }
 
 int floor_quarter(int v) { return v >= 0 ? v / 4 : -((-v + 3) / 4); }
