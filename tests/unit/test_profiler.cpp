@@ -431,6 +431,48 @@ table:  DB 12h, 34h
     EXPECT_TRUE(start_seen);
 }
 
+// Where a CPU access is logged: one program per case, run in the logged run and in the
+// watched handlers (BRAM on is their memory hook); the log byte that must hold the flag.
+TEST_F(ProfilerTest, EachAccessIsLoggedAtItsPhysicalByte) {
+    struct Case {
+        const char* what;
+        const char* code;
+        std::size_t offset;  // in the log's file order
+        uint8_t flag;
+        bool needs_bram;
+    };
+    const Case cases[] = {
+        {"a read through a banked window", "MOV MMU2,#05h\n MOVW rr2,#4010h\n MOV r1,@rr2", 5 * 0x2000 + 0x10, LOG_READ, false},
+        {"a write into external RAM", "MOVW rr2,#0F123h\n MOV @rr2,r1", LOG_EXTERNAL_RAM + 0x1123, LOG_WRITE, false},
+        {"a write into ROM changes no byte and marks none", "MOVW rr2,#4010h\n MOV @rr2,r1", 0x10, 0, false},
+        {"a CALL's push in the 8-bit stack", "MOV SPL,#80h\n CALL sub\n BR $\nsub: BR $", LOG_INTERNAL_RAM + 0x7E, LOG_WRITE, false},
+        {"the short space", "MOV 90h,#5", LOG_INTERNAL_RAM + 0x90, LOG_WRITE, false},
+        {"the bank-FEh window of BRAM at its physical address",
+         "MOV MMU1,#0FEh\n MOVW rr2,#2100h\n MOV r1,@rr2", 0x1FC100, LOG_READ, true},
+        {"the bank-FFh window in BRAM's own region",
+         "MOV MMU1,#0FFh\n MOVW rr2,#2100h\n MOV @rr2,r1", LOG_BRAM + 0x100, LOG_WRITE, true},
+    };
+    for (const Case& c : cases) {
+        for (Path path : {Path::LOGGED, Path::WATCHED}) {
+            if (c.needs_bram && path == Path::LOGGED) continue;  // BRAM on is a memory hook itself
+            SCOPED_TRACE(std::string(c.what) + ", " + path_name(path));
+            machine_fixture_reset();
+            load_program(std::string("        ORG 1020h\nstart: ") + c.code + "\n BR $\n");
+            clear_code_data_log();
+            set_code_data_log(true);
+            if (path == Path::WATCHED) {
+                bram_enabled = true;
+                remap_bram();
+            }
+            run_lines(Path::LOGGED, 2);
+            const uint8_t got = code_data_log()[c.offset];
+            if (c.flag) EXPECT_EQ(got & c.flag, c.flag) << std::hex << c.offset;
+            else EXPECT_EQ(got, 0) << std::hex << c.offset;
+            set_code_data_log(false);
+        }
+    }
+}
+
 TEST_F(ProfilerTest, NothingFollowedWhileOff) {
     load_program(HEAD + CASES[0].source + TAIL);
     EXPECT_FALSE(watch_active);
