@@ -38,6 +38,8 @@ constexpr CommandEntry command_table[] = {
     {ID_WINDOW_MEMORY, Command::OPEN_WINDOW, WIN_MEM},
     {ID_WINDOW_WATCH, Command::OPEN_WINDOW, WIN_WATCH},
     {ID_WINDOW_BREAKPOINT, Command::OPEN_WINDOW, WIN_BP},
+    {ID_WINDOW_CALL_STACK, Command::OPEN_PROGRAM_WINDOW, PROGRAM_WINDOW_CALL_STACK},
+    {ID_WINDOW_PROFILER, Command::OPEN_PROGRAM_WINDOW, PROGRAM_WINDOW_PROFILER},
     {ID_SIZE_1X1, Command::SIZE, 1},              {ID_SIZE_2X2, Command::SIZE, 2},
     {ID_SIZE_3X3, Command::SIZE, 3},              {ID_SIZE_4X4, Command::SIZE, 4},
     {ID_MISC_SPEED_100, Command::SPEED, 100},     {ID_MISC_SPEED_50, Command::SPEED, 50},

@@ -35,7 +35,10 @@ enum class Command {
     SPEED,       // value: percent
     SOUND,       // value: 1 on, 0 off
     LINK,        // value: port 0-4
+    OPEN_PROGRAM_WINDOW,  // value: PROGRAM_WINDOW_CALL_STACK or PROGRAM_WINDOW_PROFILER
 };
+// The windows that follow the program, which zentrix.ini does not keep.
+enum ProgramWindow { PROGRAM_WINDOW_CALL_STACK, PROGRAM_WINDOW_PROFILER };
 struct MenuCommand {
     Command command;
     int value;

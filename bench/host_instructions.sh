@@ -9,6 +9,8 @@
 #   line end      service_interrupts() per call in the frame run
 #   breakpoints   emulation_loop() of bench_console's breakpoint runs / their emulated
 #                 instructions: a false condition against a plain breakpoint run
+#   followed      the same frame with the profiler and the code/data log on
+#                 (--profile --cdl), and the demo's frame with and without them
 # Needs valgrind and python3.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +32,14 @@ done
 for n in 20 40; do
     valgrind --tool=callgrind --callgrind-out-file="$out/frames$n.cg" "$tree/headless/zentrix-headless" --quiet \
         --frames $n "$here/tests/fixtures/bench.cmc" >/dev/null 2>&1
+    valgrind --tool=callgrind --callgrind-out-file="$out/followed$n.cg" "$tree/headless/zentrix-headless" --quiet \
+        --frames $n "$here/tests/fixtures/bench.cmc" --profile "$out/p.txt" --cdl "$out/p.cdl" >/dev/null 2>&1
+    if [ -f "$tree/demo/demo.cmc" ]; then
+        valgrind --tool=callgrind --callgrind-out-file="$out/demo$n.cg" "$tree/headless/zentrix-headless" --quiet \
+            --frames $n "$tree/demo/demo.cmc" >/dev/null 2>&1
+        valgrind --tool=callgrind --callgrind-out-file="$out/demofollowed$n.cg" "$tree/headless/zentrix-headless" \
+            --quiet --frames $n "$tree/demo/demo.cmc" --profile "$out/d.txt" --cdl "$out/d.cdl" >/dev/null 2>&1
+    fi
 done
 
 python3 - "$out" <<'EOF'
@@ -99,4 +109,18 @@ for what, plain, conditional in (('the CPU mix, at its loop head', 'PlainBreakpo
                                  ('a loop of one instruction', 'PlainBreakpointTightLoop', 'FalseConditionTightLoop')):
     p, c = per_instruction(plain), per_instruction(conditional)
     print(f'breakpoint: {c:6.2f} with a false condition on {what}, {p:.2f} with one never reached ({c / p:.2f}x)')
+
+def frame(name):
+    import os
+    if not os.path.exists(f'{out}/{name}40.cg'):
+        return None
+    return (exclusive(f'{out}/{name}40.cg')[0] - exclusive(f'{out}/{name}20.cg')[0]) / 20
+
+plain, followed = frame('frames'), frame('followed')
+print(f'followed:   {followed:9,.0f} per frame of bench.cmc with --profile and --cdl, '
+      f'{followed / plain:.2f}x the plain frame')
+demo, demo_followed = frame('demo'), frame('demofollowed')
+if demo:
+    print(f'            {demo_followed:9,.0f} per frame of the demo with them, {demo_followed / demo:.2f}x its plain '
+          f'frame ({demo:,.0f})')
 EOF

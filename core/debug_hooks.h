@@ -8,6 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#if defined(__GNUC__)
+#define ZX_HOOKS_INLINE inline __attribute__((always_inline))
+#else
+#define ZX_HOOKS_INLINE inline
+#endif
+
 // ---- Switches ----
 extern bool break_flag;            // the machine must stop before its next instruction
 extern uint16_t breakpoint_count;  // number of breakpoints; 0 disables every test
@@ -23,6 +29,46 @@ extern uint8_t trace_options;
 inline bool tracing(uint8_t option) { return trace_file && (trace_options & option); }
 
 enum DebugMboxKind { MBOX_WRITE_ROM = 0, MBOX_ILLEGAL_INSTRUCTION = 2 };
+
+// ---- Following the program: calls, returns, interrupt entries, halts, the code/data log ----
+// While watch_active is set the CPU runs builds that report every call, return, interrupt
+// entry, halt and rise of the stack pointer to the debugger (the call stack and the
+// profiler) and mark every byte they fetch, read and write in the code/data log. While
+// it is clear none of that is built into the run.
+extern bool watch_active;
+// Set by a write of SYS, SPH or SPL while watching: the debugger looks at the stack
+// pointer once the instruction has ended (stack_before is the pointer before the first
+// such write of the instruction).
+extern bool stack_moved;
+extern uint16_t stack_before;
+
+// The flags of the code/data log, one byte per byte of memory.
+enum : uint8_t { LOG_OPCODE = 1, LOG_OPERAND = 2, LOG_READ = 4, LOG_WRITE = 8, LOG_DMA = 16 };
+// A byte of the log: a type of its own, so that the compiler knows a mark changes no
+// other state of the machine (a plain byte store may change anything).
+enum class LogByte : uint8_t {};
+ZX_HOOKS_INLINE void mark(LogByte& b, uint8_t flags) { b = static_cast<LogByte>(static_cast<uint8_t>(b) | flags); }
+// The log's arrays (the debugger's), one per logged region; all null while no log is kept.
+struct AccessLog {
+    LogByte* rom;           // the 2 MB ROM space (the bank-FEh window of BRAM is logged here)
+    LogByte* internal_ram;  // 4 KB
+    LogByte* external_ram;  // 8 KB
+    LogByte* bram;          // 128 KB
+    LogByte* video_ram;     // 16 KB
+};
+extern AccessLog access_log;
+// Where the CPU's marks go while watching: per logical page, the log byte of logical
+// address a is at log_read_bases[a >> 12] + a for a read or a fetch and at
+// log_write_bases[a >> 12] + a for a write (pages without a logged region, and ROM pages
+// for writes, point at a scratch page); log_internal_ram is the short space and the
+// working registers. update_log_bases derives them from the page tables and access_log.
+extern uintptr_t log_read_bases[16];
+extern uintptr_t log_write_bases[16];
+extern LogByte* log_internal_ram;
+void update_log_bases();
+// The byte of `log` that logs a byte of machine memory (a host address in any region), or
+// null where no region of the log holds it.
+LogByte* log_byte_of(const AccessLog& log, const uint8_t* host);
 
 // ---- What a debugger supplies ----
 struct DebuggerHooks {
@@ -44,6 +90,20 @@ struct DebuggerHooks {
     void (*trace_dma)();
     // A frame has ended (its picture, movie frame and sound are done).
     void (*frame)();
+    // Following the program (while watch_active), at machine time `time` (machine_time):
+    // a call from the instruction at site to target, whose return address now lies at
+    // return_at (the stack pointer); a RET (its return address at return_at, the stack
+    // pointer before it) or an IRET (the stack pointer before it + 1); a rise of the stack
+    // pointer from `from` by a POP, POPW or a register write; the entry of interrupt
+    // source n at pc `from`, its frame pushed; the CPU halting (true) or waking; a reset, a
+    // loaded state or a change of the stack mode, after which the old stack means nothing
+    // (the machine's clock read `before` it and reads `after` it).
+    void (*call)(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time);
+    void (*ret)(uint16_t return_at, bool from_interrupt, uint64_t time);
+    void (*stack_rose)(uint16_t from, uint64_t time);
+    void (*interrupt)(int n, uint16_t from, uint64_t time);
+    void (*halt)(bool halted, uint64_t time);
+    void (*restart)(uint64_t before, uint64_t after);
 };
 // The hooks in force; the machine's own do nothing (the stop clears break_flag and the
 // machine runs on).
@@ -67,3 +127,13 @@ inline void trace_interrupt(int n) { debugger_hooks.trace_interrupt(n); }
 inline void trace_uart(const char* before, uint8_t v, const char* after) { debugger_hooks.trace_uart(before, v, after); }
 inline void trace_dma() { debugger_hooks.trace_dma(); }
 inline void debugger_frame_end() { debugger_hooks.frame(); }
+inline void watch_call(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
+    debugger_hooks.call(site, target, return_at, time);
+}
+inline void watch_return(uint16_t return_at, bool from_interrupt, uint64_t time) {
+    debugger_hooks.ret(return_at, from_interrupt, time);
+}
+inline void watch_stack_rose(uint16_t from, uint64_t time) { debugger_hooks.stack_rose(from, time); }
+inline void watch_interrupt(int n, uint16_t from, uint64_t time) { debugger_hooks.interrupt(n, from, time); }
+inline void watch_halt(bool halted, uint64_t time) { debugger_hooks.halt(halted, time); }
+inline void watch_restart(uint64_t before, uint64_t after) { debugger_hooks.restart(before, after); }

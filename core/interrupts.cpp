@@ -3,6 +3,7 @@
 #include "core/interrupts.h"
 
 #include "core/debug_hooks.h"
+#include "core/loop.h"
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/serial.h"
@@ -40,15 +41,26 @@ namespace {
 inline unsigned level() { return reg_file[PS0] & 7u; }
 
 // The pushes and the vector load shared by maskable and non-maskable entries:
-// return address, then PS1; the handler address is read low byte first.
+// return address, then PS1; the handler address is read low byte first. While the
+// debugger follows the program the accesses are logged and the entry reported.
+template <Access Hooks>
 void push_frame_and_vector(int n) {
-    stack_push_word(pc);
-    stack_push(reg_file[PS1]);
+    const uint16_t from = pc;
+    push_word<Hooks>(pc);
+    push_byte<Hooks>(reg_file[PS1]);
     uint16_t vector = interrupt_sources[n].vector;
-    uint8_t lo = cpu_read(static_cast<uint16_t>(vector + 1));
-    uint8_t hi = cpu_read(vector);
+    uint8_t lo = cpu_read<Hooks>(static_cast<uint16_t>(vector + 1));
+    uint8_t hi = cpu_read<Hooks>(vector);
     pc = static_cast<uint16_t>((hi << 8) | lo);
     reg_file[PS1] &= static_cast<uint8_t>(~FLAG_I);
+    if (logged(Hooks)) watch_interrupt(n, from, machine_time(cycle_counter));
+}
+
+void push_frame_and_vector(int n) {
+    if (ZX_UNLIKELY(watch_active))
+        push_frame_and_vector<Access::Watched>(n);
+    else
+        push_frame_and_vector<Access::Hooked>(n);
 }
 
 // Prescaler of a timer control register, bits 2-0: 1, then 512 doubling to 32768.
@@ -77,6 +89,7 @@ void program_timer(uint8_t control, uint8_t data, int32_t unit, bool& running, i
 
 void enter_interrupt(int n) {
     // An acceptable request ends HALT and STOP even with interrupts disabled.
+    if (ZX_UNLIKELY(watch_active) && halt_state) watch_halt(false, machine_time(cycle_counter));
     halt_state = 0;
     if (!(reg_file[PS1] & FLAG_I)) return;
     const InterruptSource& source = interrupt_sources[n];

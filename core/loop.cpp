@@ -16,6 +16,7 @@
 uint16_t line_cycles = LINE_CYCLES;
 uint16_t next_event = LINE_CYCLES;
 uint16_t line_count;
+uint64_t frames_run;
 
 namespace {
 
@@ -69,17 +70,21 @@ void end_of_frame_counters() {
 }
 
 void end_of_line_step() {
+    // The line is counted as its cycles leave the counter, so that machine_time goes on
+    // evenly through the line end (the interrupts it enters are taken at that time).
     cycle_counter = static_cast<uint16_t>(cycle_counter - line_cycles);  // the overshoot carries
+    const uint16_t line = line_count++;
     // Expiries at the line end are only requested; service_interrupts below takes them.
     if (count_timer(tm1_running, tm1_counter, tm1_reload, LINE_CYCLES)) reg_file[IR1] |= TIMER1_REQUEST;
     if (count_timer(tm0_running, tm0_counter, tm0_reload, LINE_CYCLES)) reg_file[IR0] |= TIMER0_REQUEST;
     choose_next_event();
-    if (link_open && (line_count & 3) == 0) serial_poll();
+    if (link_open && (line & 3) == 0) serial_poll();
     service_interrupts();
     // A line count beyond the frame (from a state file or the debugger) also ends it.
-    if (++line_count >= FRAME_LINES) {
+    if (line_count >= FRAME_LINES) {
         end_of_frame_counters();
         line_count = 0;
+        ++frames_run;
         frame_end();
     }
 }
@@ -144,8 +149,12 @@ void emulation_loop() {
         // opcode_table, whose handlers make the hooks' tests.
         plain_run_limit = quit_requested ? 0 : next_event;
         if (memory_hooks_active) {
-            do execute_instruction();
-            while (cycle_counter < plain_run_limit);
+            if (ZX_UNLIKELY(watch_active)) {
+                run_watched();
+            } else {
+                do execute_instruction();
+                while (cycle_counter < plain_run_limit);
+            }
         } else {
             run_plain();
         }

@@ -8,6 +8,14 @@ constexpr uint16_t FRAME_LINES = 262;
 extern uint16_t line_cycles;
 extern uint16_t next_event;
 extern uint16_t line_count;
+// Frames ended since the program started.
+extern uint64_t frames_run;
+
+// The machine's clock in cycles: the frames ended, the lines of this frame and `counter`,
+// the cycle counter of the current line (cycle_counter, or the plain run's copy of it).
+inline uint64_t machine_time(uint16_t counter) {
+    return (frames_run * FRAME_LINES + line_count) * line_cycles + counter;
+}
 
 // Runs until quit_requested is set.
 void emulation_loop();

@@ -164,6 +164,41 @@ void update_page_bases() {
         read_bases[i] = reinterpret_cast<uintptr_t>(read_pages[i]) - i * PAGE_SIZE;
         write_bases[i] = reinterpret_cast<uintptr_t>(write_pages[i]) - i * PAGE_SIZE;
     }
+    if (watch_active) update_log_bases();
+}
+
+namespace {
+// Where the marks of bytes that no logged region holds go: the unmapped pages, the
+// writes into ROM, and every mark while the debugger follows the program without a log.
+LogByte log_scratch[PAGE_SIZE];
+
+uintptr_t log_base(const uint8_t* page, unsigned i) {
+    LogByte* log = page ? log_byte_of(access_log, page) : nullptr;
+    if (!log) log = log_scratch;
+    return reinterpret_cast<uintptr_t>(log) - i * PAGE_SIZE;
+}
+}  // namespace
+
+LogByte* log_byte_of(const AccessLog& log, const uint8_t* host) {
+    // The CPU reaches the bank-FEh window of BRAM at physical 1FC000h-1FDFFFh.
+    if (log.rom && points_into(host, EXTERNAL_ROM, EXTERNAL_ROM_SIZE)) return log.rom + (host - EXTERNAL_ROM);
+    if (log.rom && points_into(host, BRAM_OTHER, BANK_SIZE)) return log.rom + BRAM_OTHER_BASE + (host - BRAM_OTHER);
+    if (log.internal_ram && points_into(host, INTERNAL_RAM, INTERNAL_RAM_SIZE))
+        return log.internal_ram + (host - INTERNAL_RAM);
+    if (log.external_ram && points_into(host, EXTERNAL_RAM, EXTERNAL_RAM_SIZE))
+        return log.external_ram + (host - EXTERNAL_RAM);
+    if (log.bram && points_into(host, BRAM, BRAM_SIZE)) return log.bram + (host - BRAM);
+    if (log.video_ram && points_into(host, VIDEO_RAM, VIDEO_RAM_SIZE)) return log.video_ram + (host - VIDEO_RAM);
+    return nullptr;
+}
+
+void update_log_bases() {
+    for (unsigned i = 0; i < 16; ++i) {
+        log_read_bases[i] = log_base(read_pages[i], i);
+        // A write into ROM lands in DUMMY_MEM and changes no logged byte.
+        log_write_bases[i] = log_base(write_pages[i] == DUMMY_MEM ? nullptr : write_pages[i], i);
+    }
+    log_internal_ram = access_log.internal_ram ? access_log.internal_ram : log_scratch;
 }
 
 bool machine_memory_ready() { return machine_memory_present(); }

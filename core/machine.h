@@ -108,20 +108,33 @@ void write_physical(uint32_t p, uint8_t v);
 // The debugger hooks they reach (breakpoint_count, the memory-breakpoint tests, the
 // write-to-ROM message) are in core/debug_hooks.h; each is guarded by one cheap test.
 
-// Hooks = false leaves the hooks out, for the handler builds that run while none is on
-// (cpu/cpu.h): a read then makes no breakpoint test, a write is a plain store.
-template <bool Hooks = true>
+// How an access is built. Plain: no hook, for the builds that run while none is on
+// (cpu/cpu.h): a read makes no breakpoint test, a write is a plain store. Hooked: the
+// breakpoint tests, the BRAM bank register and the write-to-ROM message. Logged: the
+// marks of the code/data log alone, for the builds that run while the debugger follows the
+// program and no other hook is on. Watched: both.
+enum class Access : unsigned { Plain = 0, Hooked = 1, Logged = 2, Watched = 3 };
+constexpr bool hooked(Access a) { return (static_cast<unsigned>(a) & 1u) != 0; }
+constexpr bool logged(Access a) { return (static_cast<unsigned>(a) & 2u) != 0; }
+
+// The log byte of logical address a for a read (fetches included) or a write.
+ZX_ALWAYS_INLINE LogByte& read_log(unsigned a) { return *reinterpret_cast<LogByte*>(log_read_bases[a >> 12] + a); }
+ZX_ALWAYS_INLINE LogByte& write_log(unsigned a) { return *reinterpret_cast<LogByte*>(log_write_bases[a >> 12] + a); }
+
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE uint8_t cpu_read(uint16_t a) {
     const unsigned at = a;
     const uint8_t v = page_byte(read_bases, at);
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
+    if (logged(Hooks)) mark(read_log(at), LOG_READ);
     return v;
 }
 
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE void cpu_write(uint16_t a, uint8_t v) {
     const unsigned at = a;
-    if (!Hooks) {
+    if (logged(Hooks)) mark(write_log(at), LOG_WRITE);
+    if (!hooked(Hooks)) {
         page_byte(write_bases, at) = v;
         return;
     }
@@ -134,19 +147,29 @@ ZX_ALWAYS_INLINE void cpu_write(uint16_t a, uint8_t v) {
 
 // Big-endian words: high byte at a, low byte at a + 1 (16-bit wrap). Without hooks the
 // two bytes are one page lookup unless they straddle a page boundary.
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE uint16_t cpu_read_word(uint16_t a) {
-    if (!Hooks && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
+    if (!hooked(Hooks) && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
         const uint8_t* const at = &page_byte(read_bases, a);
+        if (logged(Hooks)) {
+            LogByte* const log = &read_log(a);
+            mark(log[0], LOG_READ);
+            mark(log[1], LOG_READ);
+        }
         return static_cast<uint16_t>((at[0] << 8) | at[1]);
     }
     const uint16_t hi = cpu_read<Hooks>(a);
     return static_cast<uint16_t>((hi << 8) | cpu_read<Hooks>(static_cast<uint16_t>(a + 1)));
 }
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE void cpu_write_word(uint16_t a, uint16_t w) {
-    if (!Hooks && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
+    if (!hooked(Hooks) && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
         uint8_t* const at = &page_byte(write_bases, a);
+        if (logged(Hooks)) {
+            LogByte* const log = &write_log(a);
+            mark(log[0], LOG_WRITE);
+            mark(log[1], LOG_WRITE);
+        }
         at[0] = static_cast<uint8_t>(w >> 8);
         at[1] = static_cast<uint8_t>(w);
         return;

@@ -5,8 +5,10 @@
 
 #include "core/debug_hooks.h"
 #include "core/interrupts.h"
+#include "core/loop.h"
 #include "core/machine.h"
 #include "core/serial.h"
+#include "cpu/cpu.h"
 #include "sound/sound.h"
 #include "video/dma.h"
 #include "video/lcd.h"
@@ -90,6 +92,19 @@ void write_reg(uint8_t r, uint8_t v) {
     switch (r) {
     case MMU0: case MMU1: case MMU2: case MMU3: case MMU4:
         mmu_write(r - MMU0, v);
+        break;
+    case SYS:
+        // A new stack mode leaves no frame of the old stack.
+        if (watch_active && ((old ^ v) & 0x40)) watch_restart(machine_time(cycle_counter), machine_time(cycle_counter));
+        break;
+    case SPH: case SPL:
+        // The debugger looks at the pointer when the instruction has ended.
+        if (watch_active && !stack_moved) {
+            stack_moved = true;
+            stack_before = (reg_file[SYS] & 0x40) ? static_cast<uint16_t>(r == SPH ? (old << 8) | reg_file[SPL]
+                                                                                  : (reg_file[SPH] << 8) | old)
+                                                 : (r == SPL ? old : reg_file[SPL]);
+        }
         break;
     case UARTT:
         if (tracing(TRACE_UART)) trace_uart("UARTT=", v, "");

@@ -15,6 +15,7 @@ const char* shutdown_text = "No error.";
 
 void machine_reset() {
     if (!machine_memory_ready()) return;  // a failed allocation: the program ends without emulating
+    const uint64_t before = machine_time(cycle_counter);
     sound_reset();
     for (uint16_t& column : key_matrix) column = 0xFFFF;
     for (uint8_t& latch : port_input_latch) latch = 0xFF;
@@ -28,6 +29,10 @@ void machine_reset() {
     write_reg(UARTS, 0x42);
     reg_file[UARTS] = 0x42;  // read-only through write_reg
     write_reg(WDTC, 0x38);
+    if (watch_active) {
+        stack_moved = false;
+        watch_restart(before, machine_time(cycle_counter));
+    }
 }
 
 void shut_down() {

@@ -112,6 +112,7 @@ bool load_state(const char* name) {
     // A V01 state brings its own BRAM: the replayed MMU writes must not remap into the
     // BRAM that is about to be replaced.
     if (v01) bram_enabled = false;
+    const uint64_t before = machine_time(cycle_counter);
     cycle_counter = get16(&image[OFF_CYCLE_COUNTER]);
     line_count = get16(&image[OFF_LINE_COUNT]);
     pc = get16(&image[OFF_PC]);
@@ -140,6 +141,10 @@ bool load_state(const char* name) {
         bram_enabled = true;
         // Windows on banks FEh and FFh show BRAM again, as they did when the state was saved.
         remap_bram();
+    }
+    if (watch_active) {
+        stack_moved = false;
+        watch_restart(before, machine_time(cycle_counter));
     }
     return true;
 }

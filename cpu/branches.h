@@ -21,15 +21,18 @@ ZX_ALWAYS_INLINE void branch_relative(R& cpu) {
     }
 }
 
-// Pushes the return address (pc, already after the instruction) and goes to target.
-template <bool Hooks, class R>
-ZX_ALWAYS_INLINE void call_to(R& cpu, uint16_t target, unsigned cycles8, unsigned cycles16) {
-    push_word<Hooks>(cpu.pc(), cpu, cycles8, cycles16);
+// Pushes the return address (pc, already after the instruction of `length` bytes) and
+// goes to target.
+template <Access Hooks, class R>
+ZX_ALWAYS_INLINE void call_to(R& cpu, uint16_t target, unsigned length, unsigned cycles8, unsigned cycles16) {
+    const uint16_t back = cpu.pc();
+    push_word<Hooks>(back, cpu, cycles8, cycles16);
     cpu.jump(target);
+    report_call<Hooks>(cpu, static_cast<uint16_t>(back - length), target);
 }
 
 // DBNZ r, rel8: r -= 1; branch while it is not 0 (from 00h it wraps to FFh and branches).
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void decrement_and_branch(R& cpu, unsigned op) {
     const uint8_t d = cpu.fetch_byte();
     const unsigned r = op & 7u;
@@ -44,30 +47,34 @@ ZX_ALWAYS_INLINE void decrement_and_branch(R& cpu, unsigned op) {
 }
 
 // CALL nnnn: 10 cycles (8-bit stack) or 12 (16-bit stack).
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void call_direct(R& cpu) {
-    call_to<Hooks>(cpu, cpu.fetch_word(), 10, 12);
+    call_to<Hooks>(cpu, cpu.fetch_word(), 3, 10, 12);
 }
 
 // CALS: a call into 1000h-1FFFh, the high target bits from the opcode: 9 or 12 cycles.
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void call_short(R& cpu, unsigned op) {
     const uint8_t n = cpu.fetch_byte();
-    call_to<Hooks>(cpu, static_cast<uint16_t>(0x1000u | ((op & 0x0Fu) << 8) | n), 9, 12);
+    call_to<Hooks>(cpu, static_cast<uint16_t>(0x1000u | ((op & 0x0Fu) << 8) | n), 2, 9, 12);
 }
 
 // RET: 8 cycles (8-bit stack) or 10.
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void return_from_call(R& cpu) {
+    const uint16_t at = logged(Hooks) ? stack_top() : 0;
     cpu.jump(pop_word<Hooks>(cpu, 8, 10));
+    report_return<Hooks>(cpu, at, false);
 }
 
 // IRET: PS1 from the stack (every flag at once, I included), then the return address.
 // 10 cycles (8-bit stack) or 12.
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void return_from_interrupt(R& cpu) {
+    const uint16_t at = logged(Hooks) ? stack_above(stack_top(), 1) : 0;
     cpu.flags() = pop_byte<Hooks>();
     cpu.jump(pop_word<Hooks>(cpu, 10, 12));
+    report_return<Hooks>(cpu, at, true);
 }
 
 ZX_OP(br_f) { branch_relative<0>(cpu); }

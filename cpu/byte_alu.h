@@ -10,7 +10,7 @@
 
 namespace cpu_ops {
 // ALU r, r: byte 1 = 00 ddd sss.
-template <unsigned OP, bool Hooks, class R>
+template <unsigned OP, Access Hooks, class R>
 ZX_ALWAYS_INLINE void alu_r_r_build(R& cpu) {
     const uint8_t b1 = cpu.fetch_byte();
     if (b1 > 0x3F) {
@@ -25,7 +25,7 @@ ZX_ALWAYS_INLINE void alu_r_r_build(R& cpu) {
 }
 
 // ALU R(byte 2), R(byte 1): the source is read before the destination.
-template <unsigned OP, bool Hooks, class R>
+template <unsigned OP, Access Hooks, class R>
 ZX_ALWAYS_INLINE void alu_R_R_build(R& cpu) {
     const uint8_t b = reg_space_read<Hooks>(cpu, cpu.fetch_byte());
     const uint8_t dst = cpu.fetch_byte();
@@ -35,7 +35,7 @@ ZX_ALWAYS_INLINE void alu_R_R_build(R& cpu) {
 }
 
 // ALU R(byte 2), #n(byte 1).
-template <unsigned OP, bool Hooks, class R>
+template <unsigned OP, Access Hooks, class R>
 ZX_ALWAYS_INLINE void alu_R_imm_build(R& cpu) {
     const uint8_t n = cpu.fetch_byte();
     const uint8_t dst = cpu.fetch_byte();
@@ -48,7 +48,7 @@ ZX_ALWAYS_INLINE void alu_R_imm_build(R& cpu) {
 constexpr uint8_t CMP_MEM_CYCLES[5] = {7, 8, 9, 12, 8};
 
 // CMP 8-bit-pointer mode, #n: mode byte mm 000 sss, the index byte in mode 10, then #n.
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void cmp_mem_imm(R& cpu) {
     const uint8_t mode_byte = cpu.fetch_byte();
     if (mode_byte & 0x38u) {

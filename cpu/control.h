@@ -14,6 +14,9 @@ ZX_OP(stop) {
         halt_state = 2;
         request_full_steps();
         cpu.end_run();
+        cpu.add_cycles(2);
+        report_halt<Hooks>(cpu);
+        return;
     }
     cpu.add_cycles(2);
 }
@@ -25,6 +28,7 @@ ZX_OP(halt) {
     request_full_steps();
     cpu.end_run();
     cpu.add_cycles(2);
+    report_halt<Hooks>(cpu);
     if (reg_file[DMC] & 0x80) {
         cpu.leave();
         dma_transfer();

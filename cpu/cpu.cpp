@@ -16,8 +16,10 @@ bool memory_hooks_active;
 uint16_t plain_run_limit;
 
 void update_step_hooks() {
-    step_hooks_active = halt_state || breakpoint_count || break_flag || trace_file;
-    memory_hooks_active = breakpoint_count || bram_enabled || mbox_wrrom;
+    // The byte switches are tested together (halt and stop, the memory switches).
+    const bool counted = breakpoint_count != 0;
+    step_hooks_active = (halt_state | break_flag) || counted || trace_file;
+    memory_hooks_active = counted || (bram_enabled | mbox_wrrom | watch_active);
     if (step_hooks_active) plain_run_limit = 0;
 }
 
@@ -56,7 +58,14 @@ void illegal_instruction() {
 
 // ---- Stack ----
 
-void stack_push(uint8_t v) { push_byte<true>(v); }
-uint8_t stack_pop() { return pop_byte<true>(); }
-void stack_push_word(uint16_t w) { push_word<true>(w); }
-uint16_t stack_pop_word() { return pop_word<true>(); }
+void stack_push(uint8_t v) { push_byte<Access::Hooked>(v); }
+uint8_t stack_pop() { return pop_byte<Access::Hooked>(); }
+void stack_push_word(uint16_t w) { push_word<Access::Hooked>(w); }
+uint16_t stack_pop_word() { return pop_word<Access::Hooked>(); }
+
+// A write of SPH or SPL moved the stack pointer while watching: the debugger sees where
+// it came from once the instruction has ended.
+void finish_stack_move() {
+    stack_moved = false;
+    watch_stack_rose(stack_before, machine_time(cycle_counter));
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/loop.h"
 #include "core/machine.h"
 #include "core/registers.h"
 
@@ -83,23 +84,39 @@ ZX_ALWAYS_INLINE uint8_t fetch_byte() { return fetch_byte_at(pc); }
 // Both also give the window of working registers R0-R15, internal RAM
 // ((PS0 & F8h) + k) & FFh: working(k) is the byte, working_offset(k) its offset (for the
 // breakpoint tests).
-struct MachineRegs {
+// The Logged forms (WatchedRegs, LoggedRegs) also mark every fetched byte in the code/data
+// log: the opcode where the dispatch fetches it, operands in fetch_byte and fetch_word.
+template <bool Logged>
+struct MachineRegsT {
     uint8_t& flags() { return reg_file[PS1]; }
     uint8_t working_offset(unsigned k) const { return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + k); }
     uint8_t* working(unsigned k) const { return INTERNAL_RAM + working_offset(k); }
+    LogByte& working_log(unsigned k) const { return log_internal_ram[working_offset(k)]; }
     void window_moved() {}
     uint16_t pc() const { return ::pc; }
     void jump(uint16_t to) { ::pc = to; }
     void jump_relative(int8_t d) { ::pc = static_cast<uint16_t>(::pc + d); }
-    uint8_t fetch_byte() { return fetch_byte_at(::pc); }
-    uint16_t fetch_word() { return fetch_word_at(::pc); }
+    uint8_t fetch_byte() {
+        if (Logged) mark(read_log(::pc), LOG_OPERAND);
+        return fetch_byte_at(::pc);
+    }
+    uint16_t fetch_word() {
+        if (Logged) {
+            mark(read_log(::pc), LOG_OPERAND);
+            mark(read_log(static_cast<uint16_t>(::pc + 1)), LOG_OPERAND);
+        }
+        return fetch_word_at(::pc);
+    }
     void add_cycles(unsigned n) { ::add_cycles(n); }
+    uint16_t cycles() const { return ::cycle_counter; }
     void leave() {}
     // After a call outside the CPU the loop's pass ends with the instruction, as the
     // plain run's does (HostRegs::enter).
     void enter() { end_run(); }
     void end_run() { plain_run_limit = 0; }
 };
+using MachineRegs = MachineRegsT<false>;
+using WatchedRegs = MachineRegsT<true>;
 
 namespace flags_detail {
 struct Tables;  // cpu/flags.h
@@ -128,6 +145,11 @@ struct PlainRunMemory {
     uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
     uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
     uintptr_t regs_hi;   // INTERNAL_RAM + ((window base + 8) & FFh) - 8, as an integer
+    // The logged run's: the log byte of the code byte at ip is at ip + log_delta, that of
+    // R0-R7 at log_regs[k] and of R8-R15 at log_regs_hi[k] (as regs and regs_hi).
+    uintptr_t log_delta;
+    LogByte* log_regs;
+    uintptr_t log_regs_hi;
 };
 extern PlainRunMemory plain_run_memory;
 
@@ -135,7 +157,10 @@ extern PlainRunMemory plain_run_memory;
 // cycle_counter in bits 0-15 and the instructions of the run from bit 24 (bits 16-23 take
 // the carries of the counter's wraps), so that one add charges an instruction's cycles and
 // counts it. leave() adds the count to instructions_executed.
-struct HostRegs {
+//
+// LoggedRegs, the same with the marks of the code/data log, runs the logged run.
+template <bool Logged>
+struct HostRegsT {
     static constexpr unsigned COUNT_SHIFT = 24;
     uint8_t* regs;       // INTERNAL_RAM + window base
     uintptr_t ip;        // host address of the next code byte
@@ -146,7 +171,7 @@ struct HostRegs {
     // current_opcode, handed over with pc and the counter: each handler of the plain run
     // sets it as a constant, so that it costs a store only where the run hands over.
     uint8_t opcode = 0;
-    explicit HostRegs(const flags_detail::Tables* flag_tables)
+    explicit HostRegsT(const flags_detail::Tables* flag_tables)
         : clock(::cycle_counter), ps1(reg_file[PS1]), tables(flag_tables) {
         derive(::pc);
         window_moved();
@@ -158,10 +183,17 @@ struct HostRegs {
     ZX_ALWAYS_INLINE uint8_t working_offset(unsigned k) const {
         return static_cast<uint8_t>(working(k) - INTERNAL_RAM);
     }
+    ZX_ALWAYS_INLINE LogByte& working_log(unsigned k) const {
+        return k < 8 ? plain_run_memory.log_regs[k] : *reinterpret_cast<LogByte*>(plain_run_memory.log_regs_hi + k);
+    }
     ZX_ALWAYS_INLINE void window_moved() {
         const unsigned window = reg_file[PS0] & 0xF8u;
         regs = INTERNAL_RAM + window;
         plain_run_memory.regs_hi = reinterpret_cast<uintptr_t>(INTERNAL_RAM) + ((window + 8) & 0xFFu) - 8;
+        if (Logged) {
+            plain_run_memory.log_regs = log_internal_ram + window;
+            plain_run_memory.log_regs_hi = reinterpret_cast<uintptr_t>(log_internal_ram) + ((window + 8) & 0xFFu) - 8;
+        }
     }
     ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - plain_run_memory.base); }
     // ip, base and fast_end for pc = to, from the page tables.
@@ -169,6 +201,7 @@ struct HostRegs {
         plain_run_memory.base = read_bases[to >> 12];
         ip = plain_run_memory.base + to;
         plain_run_memory.fast_end = plain_run_memory.base + (to | 0x0FFFu) - (LONGEST_INSTRUCTION - 1);
+        if (Logged) plain_run_memory.log_delta = log_read_bases[to >> 12] - plain_run_memory.base;
     }
     // A target in the same page, where a whole instruction fits, is base + to; any other
     // is derived anew.
@@ -194,8 +227,21 @@ struct HostRegs {
     }
     // False when the next instruction may reach past its page (or ip has left the page).
     ZX_ALWAYS_INLINE bool in_page() const { return ip <= plain_run_memory.fast_end; }
-    ZX_ALWAYS_INLINE uint8_t fetch_byte() { return *reinterpret_cast<const uint8_t*>(ip++); }
+    ZX_ALWAYS_INLINE LogByte* code_log() const { return reinterpret_cast<LogByte*>(ip + plain_run_memory.log_delta); }
+    ZX_ALWAYS_INLINE uint8_t fetch_opcode() {
+        if (Logged) mark(*code_log(), LOG_OPCODE);
+        return *reinterpret_cast<const uint8_t*>(ip++);
+    }
+    ZX_ALWAYS_INLINE uint8_t fetch_byte() {
+        if (Logged) mark(*code_log(), LOG_OPERAND);
+        return *reinterpret_cast<const uint8_t*>(ip++);
+    }
     ZX_ALWAYS_INLINE uint16_t fetch_word() {
+        if (Logged) {
+            LogByte* const log = code_log();
+            mark(log[0], LOG_OPERAND);
+            mark(log[1], LOG_OPERAND);
+        }
         const uint8_t* const at = reinterpret_cast<const uint8_t*>(ip);
         ip += 2;
         return static_cast<uint16_t>((at[0] << 8) | at[1]);
@@ -228,6 +274,8 @@ struct HostRegs {
     // The run's limit stays in memory, where whatever ends the run lowers it.
     ZX_ALWAYS_INLINE bool run_ends() const { return cycles() >= plain_run_limit; }
 };
+using HostRegs = HostRegsT<false>;
+using LoggedRegs = HostRegsT<true>;
 
 // Every call from a handler to code outside the CPU that may look at or change the
 // machine sits between cpu.leave() and cpu.enter(), so that it sees (and may change) the
@@ -249,7 +297,7 @@ ZX_ALWAYS_INLINE void illegal_instruction(R& r) {
 extern bool memory_hooks_active;
 
 // Handler bodies that access data are templates on Hooks too, built twice from one
-// source: with the hooks of every data access (Hooks = true) and without them. A handler
+// source: with the hooks of every data access (Hooks = Access::Hooked) and without them. A handler
 // of opcode_table runs the build without hooks unless one is on, one well-predicted
 // branch per instruction; the build with hooks stays out of line, so that its calls cost
 // the other build no saved registers. The loop's plain run, with the builds without
@@ -260,10 +308,25 @@ ZX_NOINLINE void run_out_of_line() {
     MachineRegs r;
     Body(r, current_opcode);
 }
-template <HandlerBody Hooked, HandlerBody Plain>
+// While the debugger follows the program the build with every hook and the log's marks
+// runs (memory_hooks_active is then set too); it marks the opcode, which the dispatch
+// fetched, and looks at the stack pointer after an instruction that wrote it.
+using WatchedBody = void (*)(WatchedRegs&, unsigned opcode);
+void finish_stack_move();
+template <WatchedBody Body>
+ZX_NOINLINE void run_watched_handler() {
+    mark(read_log(static_cast<uint16_t>(pc - 1)), LOG_OPCODE);
+    WatchedRegs r;
+    Body(r, current_opcode);
+    if (ZX_UNLIKELY(stack_moved)) finish_stack_move();
+}
+template <HandlerBody Hooked, WatchedBody Watched, HandlerBody Plain>
 void run_handler() {
     if (ZX_UNLIKELY(memory_hooks_active)) {
-        run_out_of_line<Hooked>();
+        if (watch_active)
+            run_watched_handler<Watched>();
+        else
+            run_out_of_line<Hooked>();
     } else {
         MachineRegs r;
         Plain(r, current_opcode);
@@ -274,7 +337,7 @@ void run_handler() {
 // template on the build (Hooks) and on where pc and the cycle counter live (R).
 // cpu/handlers.h lists them in the opcode map, named by the operation they carry out.
 #define ZX_OP(name) \
-    template <bool Hooks, class R> \
+    template <Access Hooks, class R> \
     ZX_ALWAYS_INLINE void name([[maybe_unused]] R& cpu, [[maybe_unused]] unsigned op)
 
 // Fetch and dispatch of one instruction: what cpu_step does when no hook is active.
@@ -285,8 +348,48 @@ ZX_ALWAYS_INLINE void execute_instruction() {
 }
 
 // Runs instructions with pc and cycle_counter in host registers, no hook on, until
-// cycle_counter reaches plain_run_limit (at least one instruction).
-void run_plain();
+// cycle_counter reaches plain_run_limit (at least one instruction). The run is one
+// function built for each kind of access (cpu/plain_run.cpp); the loop calls the plain
+// build itself, with no call between.
+template <Access Build, class Regs>
+void run_plain_build();
+extern template void run_plain_build<Access::Plain, HostRegs>();
+extern template void run_plain_build<Access::Logged, LoggedRegs>();
+inline void run_plain() { run_plain_build<Access::Plain, HostRegs>(); }
+// The loop's pass while the debugger follows the program: the logged run (the plain run
+// with the log's marks and the reports of calls and returns) while no other memory hook is
+// on, else the watched handlers of opcode_table.
+void run_watched();
+
+// ---- Following the program: the reports of the Logged and Watched builds ----
+// The stack pointer as the stack mode uses it: SPH:SPL, or SPL alone (0-FFh).
+ZX_ALWAYS_INLINE uint16_t stack_top();
+// A call from site to target, its return address just pushed: after the call's cycles,
+// which belong to the caller.
+template <Access Hooks, class R>
+ZX_ALWAYS_INLINE void report_call(R& cpu, uint16_t site, uint16_t target) {
+    if (logged(Hooks)) watch_call(site, target, stack_top(), machine_time(cpu.cycles()));
+}
+// A RET or IRET whose return address lay at return_at: after its cycles, which belong to
+// the function it returns from.
+template <Access Hooks, class R>
+ZX_ALWAYS_INLINE void report_return(R& cpu, uint16_t return_at, bool from_interrupt) {
+    if (logged(Hooks)) watch_return(return_at, from_interrupt, machine_time(cpu.cycles()));
+}
+// POP and POPW: the pointer rose from `from`, after the instruction's cycles.
+template <Access Hooks, class R>
+ZX_ALWAYS_INLINE void report_pop(R& cpu, uint16_t from) {
+    if (logged(Hooks)) watch_stack_rose(from, machine_time(cpu.cycles()));
+}
+// The build of the accesses of the rare forms that every build makes with their hooks
+// (a second build would save the plain run nothing worth it): Hooked, or the logged
+// build's own.
+constexpr Access at_least_hooked(Access a) { return logged(a) ? a : Access::Hooked; }
+// HALT and STOP: the CPU halts after the instruction's cycles.
+template <Access Hooks, class R>
+ZX_ALWAYS_INLINE void report_halt(R& cpu) {
+    if (logged(Hooks)) watch_halt(true, machine_time(cpu.cycles()));
+}
 
 // Working register k (0-15) of the machine's window (MachineRegs::working).
 ZX_ALWAYS_INLINE uint8_t& working_reg(unsigned k) { return *MachineRegs().working(k); }
@@ -299,16 +402,18 @@ uint16_t stack_pop_word();
 
 // ---- Internal RAM bytes 00h-FFh: the short space, page 0 and the working registers ----
 
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE uint8_t short_space_read(uint8_t a) {
     const uint8_t v = INTERNAL_RAM[a];
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
+    if (logged(Hooks)) mark(log_internal_ram[a], LOG_READ);
     return v;
 }
 // A direct internal RAM store: the write-breakpoint test is its only hook.
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE void short_space_write(uint8_t a, uint8_t v) {
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
+    if (logged(Hooks)) mark(log_internal_ram[a], LOG_WRITE);
     INTERNAL_RAM[a] = v;
 }
 
@@ -319,6 +424,11 @@ ZX_ALWAYS_INLINE uint16_t stack_pointer16() { return static_cast<uint16_t>((reg_
 ZX_ALWAYS_INLINE void set_stack_pointer16(uint16_t sp) {
     reg_file[SPH] = static_cast<uint8_t>(sp >> 8);
     reg_file[SPL] = static_cast<uint8_t>(sp);
+}
+ZX_ALWAYS_INLINE uint16_t stack_top() { return stack_mode16() ? stack_pointer16() : reg_file[SPL]; }
+// The address `bytes` above the stack pointer, wrapped as the stack mode wraps.
+ZX_ALWAYS_INLINE uint16_t stack_above(uint16_t sp, unsigned bytes) {
+    return stack_mode16() ? static_cast<uint16_t>(sp + bytes) : static_cast<uint8_t>(sp + bytes);
 }
 
 // The same operations in line, by Hooks (see the handler builds above). The stack grows
@@ -333,7 +443,7 @@ struct NoCharge {
     void add_cycles(unsigned) {}
 };
 
-template <bool Hooks, class R = NoCharge>
+template <Access Hooks, class R = NoCharge>
 ZX_ALWAYS_INLINE void push_byte(uint8_t v, R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 1);
@@ -348,7 +458,7 @@ ZX_ALWAYS_INLINE void push_byte(uint8_t v, R&& r = R(), unsigned cycles8 = 0, un
     }
 }
 
-template <bool Hooks, class R = NoCharge>
+template <Access Hooks, class R = NoCharge>
 ZX_ALWAYS_INLINE uint8_t pop_byte(R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t at = stack_pointer16();
@@ -366,7 +476,7 @@ ZX_ALWAYS_INLINE uint8_t pop_byte(R&& r = R(), unsigned cycles8 = 0, unsigned cy
 
 // A word is pushed as one frame: high byte at the lowered pointer, low byte above it (in
 // the 8-bit stack at (SPL + 1) & FFh).
-template <bool Hooks, class R = NoCharge>
+template <Access Hooks, class R = NoCharge>
 ZX_ALWAYS_INLINE void push_word(uint16_t w, R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t at = static_cast<uint16_t>(stack_pointer16() - 2);
@@ -382,7 +492,7 @@ ZX_ALWAYS_INLINE void push_word(uint16_t w, R&& r = R(), unsigned cycles8 = 0, u
     }
 }
 
-template <bool Hooks, class R = NoCharge>
+template <Access Hooks, class R = NoCharge>
 ZX_ALWAYS_INLINE uint16_t pop_word(R&& r = R(), unsigned cycles8 = 0, unsigned cycles16 = 0) {
     if (stack_mode16()) {
         const uint16_t sp = stack_pointer16();

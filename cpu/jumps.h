@@ -15,14 +15,15 @@ ZX_ALWAYS_INLINE JumpForm jump_form(uint8_t m) {
 }
 
 // The target of a legal form; fetches nnnn for the vector forms.
-template <class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE uint16_t jump_target(R& cpu, uint8_t m, JumpForm form) {
+    constexpr Access A = at_least_hooked(Hooks);
     switch (form) {
-    case JUMP_PAIR: return read_pair(cpu, mode_ptr_field(m));
-    case JUMP_MEM: return cpu_read_word(cpu.fetch_word());
+    case JUMP_PAIR: return read_pair<A>(cpu, mode_ptr_field(m));
+    case JUMP_MEM: return cpu_read_word<A>(cpu.fetch_word());
     default: {
         const uint16_t table = cpu.fetch_word();
-        return cpu_read_word(static_cast<uint16_t>(table + read_working(cpu, mode_reg_field(m))));
+        return cpu_read_word<A>(static_cast<uint16_t>(table + read_working<A>(cpu, mode_reg_field(m))));
     }
     }
 }
@@ -38,7 +39,7 @@ ZX_OP(jmp_ind) {
         illegal_instruction(cpu);
         return;
     }
-    cpu.jump(jump_target(cpu, m, form));
+    cpu.jump(jump_target<Hooks>(cpu, m, form));
     cpu.add_cycles(cost_jmp[form]);
 }
 
@@ -51,10 +52,15 @@ ZX_OP(call_ind) {
         illegal_instruction(cpu);
         return;
     }
-    const uint16_t target = jump_target(cpu, m, form);
-    stack_push_word(cpu.pc());
+    const uint16_t target = jump_target<Hooks>(cpu, m, form);
+    const uint16_t back = cpu.pc();
+    if (logged(Hooks))
+        push_word<Hooks>(back);
+    else
+        stack_push_word(back);
     cpu.jump(target);
     cpu.add_cycles(stack_mode16() ? cost_call16[form] : cost_call8[form]);
+    report_call<Hooks>(cpu, static_cast<uint16_t>(back - (form == JUMP_PAIR ? 2 : 4)), target);
 }
 
 }  // namespace cpu_ops

@@ -12,7 +12,7 @@ constexpr uint8_t cost_ptr16[5] = {8, 13, 15, 11, 13};
 
 // rD is read before the pointer moves and written after it, so a result aimed at the
 // pointer register replaces the updated pointer.
-template <unsigned Op, bool Hooks, class R>
+template <unsigned Op, Access Hooks, class R>
 ZX_ALWAYS_INLINE void alu_ptr8_build(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const unsigned d = mode_reg_field(m);
@@ -26,7 +26,7 @@ ZX_ALWAYS_INLINE void alu_ptr8_build(R& cpu) {
     });
 }
 
-template <unsigned Op, bool Hooks, class R>
+template <unsigned Op, Access Hooks, class R>
 ZX_ALWAYS_INLINE void alu_ptr16_build(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const unsigned d = mode_reg_field(m);

@@ -15,7 +15,7 @@ constexpr uint8_t cost_word16[5] = {11, 16, 18, 14, 16};
 // loaded value. Stores read the register first: a pointer stored through itself
 // stores its old value.
 
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void load_ptr8(R& cpu) {  // MOV r, 8-bit mode
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const uint16_t ea = mode8_address<Hooks>(cpu, m);
@@ -26,7 +26,7 @@ ZX_ALWAYS_INLINE void load_ptr8(R& cpu) {  // MOV r, 8-bit mode
     });
 }
 
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void store_ptr8(R& cpu) {  // MOV 8-bit mode, r
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const uint8_t v = read_working<Hooks>(cpu, mode_reg_field(m));
@@ -39,7 +39,7 @@ ZX_ALWAYS_INLINE void store_ptr8(R& cpu) {  // MOV 8-bit mode, r
 
 // The 16-bit-pointer group moves a byte with r (Size 1) or a word with rr (Size 2); the
 // pointer steps by the data size.
-template <unsigned Size, bool Hooks, class R>
+template <unsigned Size, Access Hooks, class R>
 ZX_ALWAYS_INLINE void load_ptr16(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const uint16_t ea = mode16_address<Hooks>(cpu, m, Size);
@@ -51,7 +51,7 @@ ZX_ALWAYS_INLINE void load_ptr16(R& cpu) {
     });
 }
 
-template <unsigned Size, bool Hooks, class R>
+template <unsigned Size, Access Hooks, class R>
 ZX_ALWAYS_INLINE void store_ptr16(R& cpu) {
     for_each_mode(cpu.fetch_byte(), [&](const uint8_t m) ZX_LAMBDA_INLINE {
         const unsigned d = mode_reg_field(m);
@@ -64,7 +64,7 @@ ZX_ALWAYS_INLINE void store_ptr16(R& cpu) {
     });
 }
 
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void move_pair(R& cpu) {  // MOVW rrD, rrS
     const uint8_t m = cpu.fetch_byte();
     if (m & 0xC0) {

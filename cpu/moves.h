@@ -12,9 +12,9 @@ namespace cpu_ops {
 constexpr uint8_t MOV_MEM_IMM_CYCLES[5] = {6, 7, 8, 11, 7};
 
 // MOVM: R = (R & m) | source; the source is not masked.
-template <class R>
+template <Access A, class R>
 ZX_ALWAYS_INLINE void movm(R& cpu, uint8_t dst, uint8_t d, uint8_t m, uint8_t s) {
-    reg_space_write(cpu, dst, static_cast<uint8_t>((d & m) | s));
+    reg_space_write<A>(cpu, dst, static_cast<uint8_t>((d & m) | s));
 }
 
 // MOV R(byte 2), R(byte 1)
@@ -67,33 +67,37 @@ ZX_OP(mov_p_imm) {
 
 // MOVM R(byte 1), #m(byte 2), R(byte 3): the destination is read before the source.
 ZX_OP(movm_reg_reg) {
+    constexpr Access A = at_least_hooked(Hooks);
     const uint8_t dst = cpu.fetch_byte();
-    const uint8_t d = reg_space_read(cpu, dst);
+    const uint8_t d = reg_space_read<A>(cpu, dst);
     const uint8_t m = cpu.fetch_byte();
-    movm(cpu, dst, d, m, reg_space_read(cpu, cpu.fetch_byte()));
+    movm<A>(cpu, dst, d, m, reg_space_read<A>(cpu, cpu.fetch_byte()));
     cpu.add_cycles(9);
 }
 
 // MOVM R(byte 1), #m(byte 2), #n(byte 3)
 ZX_OP(movm_reg_imm) {
+    constexpr Access A = at_least_hooked(Hooks);
     const uint8_t dst = cpu.fetch_byte();
-    const uint8_t d = reg_space_read(cpu, dst);
+    const uint8_t d = reg_space_read<A>(cpu, dst);
     const uint8_t m = cpu.fetch_byte();
-    movm(cpu, dst, d, m, cpu.fetch_byte());
+    movm<A>(cpu, dst, d, m, cpu.fetch_byte());
     cpu.add_cycles(8);
 }
 
 // MOVW RR(byte 2), RR(byte 1)
 ZX_OP(movw_reg_reg) {
-    const uint16_t w = reg_word_read(cpu, cpu.fetch_byte());
-    reg_word_write(cpu, cpu.fetch_byte(), w);
+    constexpr Access A = at_least_hooked(Hooks);
+    const uint16_t w = reg_word_read<A>(cpu, cpu.fetch_byte());
+    reg_word_write<A>(cpu, cpu.fetch_byte(), w);
     cpu.add_cycles(8);
 }
 
 // MOVW RR(byte 1), #nnnn(bytes 2-3)
 ZX_OP(movw_reg_imm) {
+    constexpr Access A = at_least_hooked(Hooks);
     const uint8_t dst = cpu.fetch_byte();
-    reg_word_write(cpu, dst, cpu.fetch_word());
+    reg_word_write<A>(cpu, dst, cpu.fetch_word());
     cpu.add_cycles(9);
 }
 
@@ -105,29 +109,37 @@ ZX_OP(mov_m8_imm) {
         illegal_instruction(cpu);
         return;
     }
+    constexpr Access A = at_least_hooked(Hooks);
     for_each_mode(mode_byte, [&](const uint8_t m) ZX_LAMBDA_INLINE {
-        const uint16_t a = mode8_address(cpu, m);
-        mode8_write(m, a, cpu.fetch_byte());
-        mode8_update(cpu, m);
+        const uint16_t a = mode8_address<A>(cpu, m);
+        mode8_write<A>(m, a, cpu.fetch_byte());
+        mode8_update<A>(cpu, m);
         cpu.add_cycles(MOV_MEM_IMM_CYCLES[mode_class(m)]);
     });
 }
 
 // PUSHW RR(byte 1): 9 cycles with the 8-bit stack, 12 with the 16-bit stack.
 ZX_OP(pushw) {
-    const uint16_t w = reg_word_read(cpu, cpu.fetch_byte());
+    constexpr Access A = at_least_hooked(Hooks);
+    const uint16_t w = reg_word_read<A>(cpu, cpu.fetch_byte());
     const bool m16 = stack_mode16();
-    stack_push_word(w);
+    if (logged(Hooks))
+        push_word<A>(w);
+    else
+        stack_push_word(w);
     cpu.add_cycles(m16 ? 12 : 9);
 }
 
 // POPW RR(byte 1): the stack pointer is raised before RR is written, so POPW SPH
 // leaves the popped word in the stack pointer. 13 cycles (8-bit stack) or 12.
 ZX_OP(popw) {
+    constexpr Access A = at_least_hooked(Hooks);
     const uint8_t dst = cpu.fetch_byte();
     const bool m16 = stack_mode16();
-    reg_word_write(cpu, dst, stack_pop_word());
+    const uint16_t from = logged(Hooks) ? stack_top() : 0;
+    reg_word_write<A>(cpu, dst, logged(Hooks) ? pop_word<A>() : stack_pop_word());
     cpu.add_cycles(m16 ? 12 : 13);
+    report_pop<Hooks>(cpu, from);
 }
 
 }  // namespace cpu_ops

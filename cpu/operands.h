@@ -24,15 +24,17 @@
 // The window is the handler's (R::working, cpu/cpu.h); the forms without R are the
 // machine's own, for code outside the CPU.
 
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint8_t read_working(const R& cpu, unsigned k) {
     const uint8_t v = *cpu.working(k);
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(cpu.working_offset(k), v);
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(cpu.working_offset(k), v);
+    if (logged(Hooks)) mark(cpu.working_log(k), LOG_READ);
     return v;
 }
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void write_working(const R& cpu, unsigned k, uint8_t v) {
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(cpu.working_offset(k), v);
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(cpu.working_offset(k), v);
+    if (logged(Hooks)) mark(cpu.working_log(k), LOG_WRITE);
     *cpu.working(k) = v;
 }
 ZX_ALWAYS_INLINE uint8_t working_reg_address(unsigned k) { return MachineRegs().working_offset(k); }
@@ -46,25 +48,33 @@ inline constexpr uint8_t pair_table[8] = {0, 8, 2, 10, 4, 12, 6, 14};
 // High byte in the even register, low byte in the next. The window base is a multiple of
 // 8, so the two bytes are neighbours in internal RAM: the pair is read or written as one
 // word, the breakpoint tests of both bytes behind one branch.
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint16_t read_pair(const R& cpu, unsigned field) {
     const unsigned k = pair_table[field & 7];
     const uint8_t* const at = cpu.working(k);
     const uint8_t hi = at[0], lo = at[1];
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) {
         check_mem_read_bp(cpu.working_offset(k), hi);
         check_mem_read_bp(cpu.working_offset(k + 1), lo);
     }
+    if (logged(Hooks)) {
+        mark(cpu.working_log(k), LOG_READ);
+        mark(cpu.working_log(k + 1), LOG_READ);
+    }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void write_pair(const R& cpu, unsigned field, uint16_t w) {
     const unsigned k = pair_table[field & 7];
     uint8_t* const at = cpu.working(k);
     const uint8_t hi = static_cast<uint8_t>(w >> 8), lo = static_cast<uint8_t>(w);
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) {
         check_mem_write_bp(cpu.working_offset(k), hi);
         check_mem_write_bp(cpu.working_offset(k + 1), lo);
+    }
+    if (logged(Hooks)) {
+        mark(cpu.working_log(k), LOG_WRITE);
+        mark(cpu.working_log(k + 1), LOG_WRITE);
     }
     at[0] = hi;
     at[1] = lo;
@@ -86,21 +96,23 @@ template <class R>
 ZX_ALWAYS_INLINE uint8_t reg_space_ram_offset(R& cpu, uint8_t a) {
     return a < 0x10 ? cpu.working_offset(a) : a;
 }
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE uint8_t reg_space_ram_read(R& cpu, uint8_t a) {
     const uint8_t v = *reg_space_ram(cpu, a);
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(reg_space_ram_offset(cpu, a), v);
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(reg_space_ram_offset(cpu, a), v);
+    if (logged(Hooks)) mark(log_internal_ram[reg_space_ram_offset(cpu, a)], LOG_READ);
     return v;
 }
-template <bool Hooks, class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void reg_space_ram_write(R& cpu, uint8_t a, uint8_t v) {
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(reg_space_ram_offset(cpu, a), v);
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(reg_space_ram_offset(cpu, a), v);
+    if (logged(Hooks)) mark(log_internal_ram[reg_space_ram_offset(cpu, a)], LOG_WRITE);
     *reg_space_ram(cpu, a) = v;
 }
 
 // An I/O register is read or written with its side effects, which see the
 // instruction's pc and cycle counter.
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint8_t reg_space_read(R& r, uint8_t a) {
     if (ZX_UNLIKELY(is_io_register(a))) {
         r.leave();
@@ -110,7 +122,7 @@ ZX_ALWAYS_INLINE uint8_t reg_space_read(R& r, uint8_t a) {
     }
     return reg_space_ram_read<Hooks>(r, a);
 }
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void reg_space_write(R& r, uint8_t a, uint8_t v) {
     if (ZX_UNLIKELY(is_io_register(a))) {
         r.leave();
@@ -127,12 +139,12 @@ ZX_ALWAYS_INLINE void reg_space_write(R& r, uint8_t a, uint8_t v) {
 
 // Called between leave() and enter() (reg_word_read_bytes and reg_word_write_bytes, below),
 // where the machine's own pc and cycle counter are the instruction's.
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE uint8_t reg_word_byte_read(uint8_t a) {
     MachineRegs machine;
     return reg_space_read<Hooks>(machine, a);
 }
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE void reg_word_byte_write(uint8_t a, uint8_t v) {
     if (ZX_UNLIKELY(is_io_register(a))) {
         write_reg(a, v);
@@ -149,12 +161,12 @@ ZX_ALWAYS_INLINE bool reg_word_in_ram(uint8_t a) { return static_cast<uint8_t>(a
 
 // A word with an I/O register among its bytes, byte by byte: out of line, so that the
 // register dispatch it calls costs the common case nothing.
-template <bool Hooks>
+template <Access Hooks>
 ZX_NOINLINE uint16_t reg_word_read_bytes(uint8_t a) {
     const uint16_t hi = reg_word_byte_read<Hooks>(a);
     return static_cast<uint16_t>((hi << 8) | reg_word_byte_read<Hooks>(static_cast<uint8_t>(a + 1)));
 }
-template <bool Hooks>
+template <Access Hooks>
 ZX_NOINLINE void reg_word_write_bytes(uint8_t a, uint16_t w) {
     reg_word_byte_write<Hooks>(a, static_cast<uint8_t>(w >> 8));
     reg_word_byte_write<Hooks>(static_cast<uint8_t>(a + 1), static_cast<uint8_t>(w));
@@ -164,27 +176,35 @@ ZX_NOINLINE void reg_word_write_bytes(uint8_t a, uint16_t w) {
 ZX_ALWAYS_INLINE uint8_t short_space_offset(const uint8_t* at) { return static_cast<uint8_t>(at - INTERNAL_RAM); }
 
 // A word of two internal RAM bytes, high byte at hi, with the read-breakpoint tests.
-template <bool Hooks>
+template <Access Hooks>
 ZX_ALWAYS_INLINE uint16_t internal_word_read(const uint8_t* hi_at, const uint8_t* lo_at) {
     const uint8_t hi = *hi_at, lo = *lo_at;
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) {
         check_mem_read_bp(short_space_offset(hi_at), hi);
         check_mem_read_bp(short_space_offset(lo_at), lo);
+    }
+    if (logged(Hooks)) {
+        mark(log_internal_ram[short_space_offset(hi_at)], LOG_READ);
+        mark(log_internal_ram[short_space_offset(lo_at)], LOG_READ);
     }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
 
 // Read, change and (store true) write back such a word; with RegFileCopy (a word of
 // working registers RR, RR + 1) the register file's copies of both bytes are stored too.
-template <bool Hooks, bool RegFileCopy, typename Change>
+template <Access Hooks, bool RegFileCopy, typename Change>
 ZX_ALWAYS_INLINE void internal_word_modify(uint8_t* hi_at, uint8_t* lo_at, bool store, Change change,
                                            uint8_t rr) {
     const uint16_t r = change(internal_word_read<Hooks>(hi_at, lo_at));
     if (!store) return;
     const uint8_t r_hi = static_cast<uint8_t>(r >> 8), r_lo = static_cast<uint8_t>(r);
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) {
         check_mem_write_bp(short_space_offset(hi_at), r_hi);
         check_mem_write_bp(short_space_offset(lo_at), r_lo);
+    }
+    if (logged(Hooks)) {
+        mark(log_internal_ram[short_space_offset(hi_at)], LOG_WRITE);
+        mark(log_internal_ram[short_space_offset(lo_at)], LOG_WRITE);
     }
     if (RegFileCopy) {
         reg_file[rr] = r_hi;
@@ -197,7 +217,7 @@ ZX_ALWAYS_INLINE void internal_word_modify(uint8_t* hi_at, uint8_t* lo_at, bool 
 // RR below 0Fh: both bytes are working registers, R(RR) and R(RR + 1).
 ZX_ALWAYS_INLINE bool reg_word_in_window(uint8_t a) { return a < 0x0F; }
 
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
     if (reg_word_in_window(a)) return internal_word_read<Hooks>(r.working(a), r.working(a + 1u));
     const uint8_t b = static_cast<uint8_t>(a + 1);
@@ -209,7 +229,7 @@ ZX_ALWAYS_INLINE uint16_t reg_word_read(R& r, uint8_t a) {
     }
     return internal_word_read<Hooks>(reg_space_ram(r, a), reg_space_ram(r, b));
 }
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
     const uint8_t b = static_cast<uint8_t>(a + 1);
     const uint8_t hi = static_cast<uint8_t>(w >> 8), lo = static_cast<uint8_t>(w);
@@ -221,9 +241,13 @@ ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
     }
     uint8_t* const hi_at = reg_space_ram(r, a);
     uint8_t* const lo_at = reg_space_ram(r, b);
-    if (Hooks && ZX_UNLIKELY(breakpoint_count)) {
+    if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) {
         check_mem_write_bp(short_space_offset(hi_at), hi);
         check_mem_write_bp(short_space_offset(lo_at), lo);
+    }
+    if (logged(Hooks)) {
+        mark(log_internal_ram[short_space_offset(hi_at)], LOG_WRITE);
+        mark(log_internal_ram[short_space_offset(lo_at)], LOG_WRITE);
     }
     if (a < 0x10) reg_file[a] = hi;
     if (b < 0x10) reg_file[b] = lo;
@@ -236,7 +260,7 @@ ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
 // 80h-FEh is two internal RAM bytes with no register-file copy. Both are handled here,
 // each by straight code of its own; every other word goes through reg_word_read /
 // reg_word_write.
-template <bool Hooks, class R, typename Change>
+template <Access Hooks, class R, typename Change>
 ZX_ALWAYS_INLINE void reg_word_modify(R& cpu, uint8_t a, bool store, Change change) {
     if (reg_word_in_window(a)) {
         internal_word_modify<Hooks, true>(cpu.working(a), cpu.working(a + 1u), store, change, a);
@@ -303,7 +327,7 @@ ZX_ALWAYS_INLINE ModeClass mode_class(uint8_t m) {
 // Short direct FF00h | n, or the short-space byte (n + rX) & FFh for X != 0: the
 // forms of mode 10, also used alone by the bit instructions on memory (X in bits 5-3).
 ZX_ALWAYS_INLINE bool index8_is_direct(unsigned x) { return x == 0; }
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint16_t index8_address(R& cpu, unsigned x, uint8_t n) {
     if (x == 0) return static_cast<uint16_t>(0xFF00u | n);
     return static_cast<uint8_t>(n + read_working<Hooks>(cpu, x));
@@ -312,7 +336,7 @@ ZX_ALWAYS_INLINE uint16_t index8_address(R& cpu, unsigned x, uint8_t n) {
 // Fetches the index byte of mode 10 and, for -(rS), lowers the pointer and writes it
 // back before reading it again. Returns the short-space offset, or FF00h | n for the
 // short direct form (mode8_is_direct).
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint16_t mode8_address(R& r, uint8_t m) {
     unsigned s = m & 7u;
     switch (m >> 6) {
@@ -329,7 +353,7 @@ ZX_ALWAYS_INLINE uint16_t mode8_address(R& r, uint8_t m) {
 ZX_ALWAYS_INLINE bool mode8_is_direct(uint8_t m) { return (m & 0xC7) == 0x80; }
 
 // After the data access: (rS)+ reads the pointer again and raises it by 1.
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void mode8_update(R& r, uint8_t m) {
     if ((m >> 6) == 1) {
         unsigned s = m & 7u;
@@ -339,11 +363,11 @@ ZX_ALWAYS_INLINE void mode8_update(R& r, uint8_t m) {
 
 // The data byte at an address from mode8_address: short space, or for FFnnh a full
 // CPU memory access.
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE uint8_t mode8_read(uint8_t m, uint16_t a) {
     return mode8_is_direct(m) ? cpu_read<Hooks>(a) : short_space_read<Hooks>(static_cast<uint8_t>(a));
 }
-template <bool Hooks = true>
+template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE void mode8_write(uint8_t m, uint16_t a, uint8_t v) {
     if (mode8_is_direct(m)) cpu_write<Hooks>(a, v);
     else short_space_write<Hooks>(static_cast<uint8_t>(a), v);
@@ -354,7 +378,7 @@ ZX_ALWAYS_INLINE void mode8_write(uint8_t m, uint16_t a, uint8_t v) {
 
 // Fetches nnnn of mode 10 (nnnnh when the field is 0, else nnnn(rrP)) and, for -(rrP),
 // lowers the pair by size and writes it back before reading it again.
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint16_t mode16_address(R& r, uint8_t m, unsigned size) {
     unsigned p = m & 7u;
     switch (m >> 6) {
@@ -372,7 +396,7 @@ ZX_ALWAYS_INLINE uint16_t mode16_address(R& r, uint8_t m, unsigned size) {
 }
 
 // After the data access: (rrP)+ reads the pair again and raises it by size.
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void mode16_update(R& r, uint8_t m, unsigned size) {
     if ((m >> 6) == 1) {
         unsigned p = m & 7u;
@@ -381,7 +405,7 @@ ZX_ALWAYS_INLINE void mode16_update(R& r, uint8_t m, unsigned size) {
 }
 // The same after a load, which cannot have moved the pair: for (rrP)+ the pair still
 // holds the address ea that mode16_address gave.
-template <bool Hooks = true, class R>
+template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void mode16_update_after_load(R& r, uint8_t m, unsigned size, uint16_t ea) {
     if ((m >> 6) == 1) write_pair<Hooks>(r, m & 7u, static_cast<uint16_t>(ea + size));
 }

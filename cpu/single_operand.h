@@ -114,7 +114,7 @@ ZX_ALWAYS_INLINE uint8_t compute(R& cpu, unsigned op, uint8_t x) {
 }
 
 // R form: byte 1 is a register-space address.
-template <unsigned OP, bool Hooks, class R>
+template <unsigned OP, Access Hooks, class R>
 ZX_ALWAYS_INLINE void r_form_build(R& cpu) {
     const uint8_t a = cpu.fetch_byte();
     if constexpr (OP == PUSH) {
@@ -122,7 +122,9 @@ ZX_ALWAYS_INLINE void r_form_build(R& cpu) {
         return;
     } else if constexpr (OP == POP) {
         // The pop raises the stack pointer first, so POP SPL / POP SPH keeps the popped byte.
+        const uint16_t from = logged(Hooks) ? stack_top() : 0;
         reg_space_write<Hooks>(cpu, a, pop_byte<Hooks>(cpu, pop_cycles_r(false), pop_cycles_r(true)));
+        report_pop<Hooks>(cpu, from);
         return;
     } else if constexpr (OP == CLR) {
         reg_space_write<Hooks>(cpu, a, 0);
@@ -138,8 +140,9 @@ ZX_ALWAYS_INLINE void r_form_build(R& cpu) {
 }
 
 // @r form: byte 1 = 00 rrr ooo; the operand is the short-space byte at working register r.
-template <class R>
+template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void ind_form(R& cpu, unsigned group) {
+    constexpr Access A = at_least_hooked(Hooks);
     const uint8_t b1 = cpu.fetch_byte();
     if (b1 & 0xC0u) {
         illegal_instruction(cpu);
@@ -147,33 +150,38 @@ ZX_ALWAYS_INLINE void ind_form(R& cpu, unsigned group) {
     }
     const unsigned r = (b1 >> 3) & 7u;
     const unsigned op = group + (b1 & 7u);
-    const uint8_t p = read_working(cpu, r);
+    const uint8_t p = read_working<A>(cpu, r);
     switch (op) {
         case CLR:
-            short_space_write(p, 0);  // the pointer is read only once
+            short_space_write<A>(p, 0);  // the pointer is read only once
             break;
         case PUSH: {
             const bool m16 = stack_mode16();
-            stack_push(short_space_read(p));
+            if (logged(Hooks))
+                push_byte<A>(short_space_read<A>(p));
+            else
+                stack_push(short_space_read<A>(p));
             cpu.add_cycles(push_cycles_ind(m16));
             return;
         }
         case POP: {
             const bool m16 = stack_mode16();
-            const uint8_t v = stack_pop();
-            short_space_write(read_working(cpu, r), v);
+            const uint16_t from = logged(Hooks) ? stack_top() : 0;
+            const uint8_t v = logged(Hooks) ? pop_byte<A>() : stack_pop();
+            short_space_write<A>(read_working<A>(cpu, r), v);
             cpu.add_cycles(pop_cycles_ind(m16));
+            report_pop<Hooks>(cpu, from);
             return;
         }
         case COM: {
-            const uint8_t v = static_cast<uint8_t>(~short_space_read(p));
-            short_space_write(read_working(cpu, r), v);
+            const uint8_t v = static_cast<uint8_t>(~short_space_read<A>(p));
+            short_space_write<A>(read_working<A>(cpu, r), v);
             com_flags(cpu, v);
             break;
         }
         default: {
-            const uint8_t v = compute(cpu, op, short_space_read(p));
-            short_space_write(read_working(cpu, r), v);
+            const uint8_t v = compute(cpu, op, short_space_read<A>(p));
+            short_space_write<A>(read_working<A>(cpu, r), v);
             break;
         }
     }
@@ -196,7 +204,7 @@ ZX_OP(da_reg) { r_form_build<DA, Hooks>(cpu); }
 ZX_OP(swap_reg) { r_form_build<SWAP, Hooks>(cpu); }
 ZX_OP(push_reg) { r_form_build<PUSH, Hooks>(cpu); }
 ZX_OP(pop_reg) { r_form_build<POP, Hooks>(cpu); }
-ZX_OP(single_ind_low) { ind_form(cpu, CLR); }
-ZX_OP(single_ind_high) { ind_form(cpu, INC); }
+ZX_OP(single_ind_low) { ind_form<Hooks>(cpu, CLR); }
+ZX_OP(single_ind_high) { ind_form<Hooks>(cpu, INC); }
 
 }  // namespace cpu_ops

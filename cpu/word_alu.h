@@ -15,7 +15,7 @@ constexpr unsigned word_op_cycles(unsigned op, bool immediate) {
 }
 
 // word op RR(byte 2), RR(byte 1): the source word is read first.
-template <unsigned OP, bool Hooks, class R>
+template <unsigned OP, Access Hooks, class R>
 ZX_ALWAYS_INLINE void word_RR_RR_build(R& cpu) {
     const uint16_t b = reg_word_read<Hooks>(cpu, cpu.fetch_byte());
     reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), alu_stores(OP),
@@ -24,7 +24,7 @@ ZX_ALWAYS_INLINE void word_RR_RR_build(R& cpu) {
 }
 
 // word op RR(byte 1), #nnnn(bytes 2-3).
-template <unsigned OP, bool Hooks, class R>
+template <unsigned OP, Access Hooks, class R>
 ZX_ALWAYS_INLINE void word_RR_imm_build(R& cpu) {
     const uint8_t dst = cpu.fetch_byte();
     const uint16_t n = cpu.fetch_word();
@@ -34,7 +34,7 @@ ZX_ALWAYS_INLINE void word_RR_imm_build(R& cpu) {
 }
 
 // INCW, DECW RR(byte 1).
-template <bool Increment, bool Hooks, class R>
+template <bool Increment, Access Hooks, class R>
 ZX_ALWAYS_INLINE void step_word(R& cpu) {
     reg_word_modify<Hooks>(cpu, cpu.fetch_byte(), true,
                            [&cpu](uint16_t w) ZX_LAMBDA_INLINE {
@@ -53,11 +53,11 @@ ZX_ALWAYS_INLINE void set_z_if(R& cpu, bool zero) {
 
 // MULT RR(byte 2), multiplier: the multiplicand is the low byte of RR; the high byte is
 // read too (its read side effects happen) and then ignored.
-template <class R>
+template <Access A, class R>
 ZX_ALWAYS_INLINE void multiply(R& cpu, uint8_t multiplier) {
     const uint8_t rr = cpu.fetch_byte();
-    const uint16_t p = static_cast<uint16_t>((reg_word_read(cpu, rr) & 0xFFu) * multiplier);
-    reg_word_write(cpu, rr, p);
+    const uint16_t p = static_cast<uint16_t>((reg_word_read<A>(cpu, rr) & 0xFFu) * multiplier);
+    reg_word_write<A>(cpu, rr, p);
     clear_zv(cpu);
     set_z_if(cpu, p == 0);
     cpu.add_cycles(24);
@@ -67,7 +67,7 @@ ZX_ALWAYS_INLINE void multiply(R& cpu, uint8_t multiplier) {
 // (the full cost is charged all the same). Otherwise the quotient goes into RR(dst), the
 // DIV RR, RR form then stores the remainder and the divisor into its divisor pair
 // (remainder_pair >= 0), and Z is set last.
-template <class R>
+template <Access A, class R>
 ZX_ALWAYS_INLINE void divide(R& cpu, uint8_t dst, uint16_t n, uint8_t d, int remainder_pair) {
     clear_zv(cpu);
     if (d == 0) {
@@ -75,9 +75,9 @@ ZX_ALWAYS_INLINE void divide(R& cpu, uint8_t dst, uint16_t n, uint8_t d, int rem
         return;
     }
     const uint16_t q = static_cast<uint16_t>(n / d);
-    reg_word_write(cpu, dst, q);
+    reg_word_write<A>(cpu, dst, q);
     if (remainder_pair >= 0)
-        reg_word_write(cpu, static_cast<uint8_t>(remainder_pair), static_cast<uint16_t>(((n % d) << 8) | d));
+        reg_word_write<A>(cpu, static_cast<uint8_t>(remainder_pair), static_cast<uint16_t>(((n % d) << 8) | d));
     set_z_if(cpu, q == 0);
 }
 
@@ -103,25 +103,30 @@ ZX_OP(orw_reg_imm) { word_RR_imm_build<6, Hooks>(cpu); }
 ZX_OP(xorw_reg_imm) { word_RR_imm_build<7, Hooks>(cpu); }
 
 // MULT RR(byte 2), R(byte 1)
-ZX_OP(mult_reg_reg) { multiply(cpu, reg_space_read(cpu, cpu.fetch_byte())); }
+ZX_OP(mult_reg_reg) {
+    constexpr Access A = at_least_hooked(Hooks);
+    multiply<A>(cpu, reg_space_read<A>(cpu, cpu.fetch_byte()));
+}
 // MULT RR(byte 2), #n(byte 1)
-ZX_OP(mult_reg_imm) { multiply(cpu, cpu.fetch_byte()); }
+ZX_OP(mult_reg_imm) { multiply<at_least_hooked(Hooks)>(cpu, cpu.fetch_byte()); }
 
 // DIV RR(byte 2), RR(byte 1): the divisor is the low byte of the pair at RR(byte 1),
 // which afterwards holds the remainder in its high byte and the divisor in its low byte.
 ZX_OP(div_reg_reg) {
+    constexpr Access A = at_least_hooked(Hooks);
     const uint8_t src = cpu.fetch_byte();
-    const uint8_t d = static_cast<uint8_t>(reg_word_read(cpu, src));
+    const uint8_t d = static_cast<uint8_t>(reg_word_read<A>(cpu, src));
     const uint8_t dst = cpu.fetch_byte();
-    divide(cpu, dst, reg_word_read(cpu, dst), d, src);
+    divide<A>(cpu, dst, reg_word_read<A>(cpu, dst), d, src);
     cpu.add_cycles(47);
 }
 
 // DIV RR(byte 2), #n(byte 1): the remainder is discarded.
 ZX_OP(div_reg_imm) {
+    constexpr Access A = at_least_hooked(Hooks);
     const uint8_t d = cpu.fetch_byte();
     const uint8_t dst = cpu.fetch_byte();
-    divide(cpu, dst, reg_word_read(cpu, dst), d, -1);
+    divide<A>(cpu, dst, reg_word_read<A>(cpu, dst), d, -1);
     cpu.add_cycles(44);
 }
 

@@ -1,6 +1,7 @@
 #include "debugger/attach.h"
 
 #include "debugger/breakpoints.h"
+#include "debugger/call_stack.h"
 #include "debugger/trace.h"
 
 void attach_debugger() {
@@ -15,5 +16,11 @@ void attach_debugger() {
                       write_interrupt_line,
                       write_uart_line,
                       write_dma_line,
-                      [] {}};
+                      [] {},
+                      report_call_entered,
+                      report_return_taken,
+                      report_stack_rose,
+                      report_interrupt_entered,
+                      report_halt,
+                      report_restart};
 }

@@ -377,25 +377,45 @@ char* format_register_operand(char* out, uint8_t r) {
 
 uint8_t peek_reg_space(uint8_t r) { return reg_space_byte(r); }
 
-void disassemble(uint16_t address, disasm_line& line, uint8_t& length) {
-    Decoder d;
-    d.address = address;
-    for (unsigned i = 0; i < 4; ++i) d.b[i] = code_byte(static_cast<uint16_t>(address + i));
-    d.decode();
-
+namespace {
+// The columns of a row of `length` bytes b at address, with its text and values.
+void fill_row(uint16_t address, const uint8_t* b, unsigned length, const char* text, const char* values,
+              disasm_line& line) {
     Field bytes;
     for (unsigned i = 0; i < 4; ++i) {
-        if (i < d.length) bytes << f8(d.b[i]) << " ";
+        if (i < length) bytes << f8(b[i]) << " ";
         else bytes << "XXX ";
     }
     copy_field(line.address, f16(address).s);
     int32_t physical = logical_to_physical(address);
     copy_field(line.physical, physical >= 0 ? f24(static_cast<uint32_t>(physical)).s : "");
     copy_field(line.bytes, bytes.s);
-    copy_field(line.text, d.text.s);
-    copy_field(line.values, d.values.s);
-    line.length = d.length;
+    copy_field(line.text, text);
+    copy_field(line.values, values);
+    line.length = static_cast<uint8_t>(length);
+}
+}  // namespace
+
+void disassemble(uint16_t address, disasm_line& line, uint8_t& length) {
+    Decoder d;
+    d.address = address;
+    for (unsigned i = 0; i < 4; ++i) d.b[i] = code_byte(static_cast<uint16_t>(address + i));
+    d.decode();
+    fill_row(address, d.b, d.length, d.text.s, d.values.s, line);
     length = d.length;
+}
+
+void data_row(uint16_t address, unsigned count, disasm_line& line) {
+    uint8_t b[4];
+    Field text;
+    text << "DB ";
+    count = count < 1 ? 1 : count > 4 ? 4 : count;
+    for (unsigned i = 0; i < count; ++i) {
+        b[i] = code_byte(static_cast<uint16_t>(address + i));
+        if (i) text << ", ";
+        text << f8(b[i]);
+    }
+    fill_row(address, b, count, text.s, "", line);
 }
 
 void format_disasm_row(char* out, std::size_t size, const disasm_line& line, bool with_values) {

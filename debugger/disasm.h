@@ -23,6 +23,9 @@ struct disasm_line {
 // UARTR and UARTS are shown without the side effects of a program's read.
 void disassemble(uint16_t address, disasm_line& line, uint8_t& length);
 
+// A row of count (1-4) bytes at address shown as data: "DB 12h, 34h".
+void data_row(uint16_t address, unsigned count, disasm_line& line);
+
 // An address operand: the name of the symbol at its physical address (or at the
 // logical address outside the banked windows), else the word format. out holds at
 // least 20 bytes; returns out.

@@ -1,4 +1,5 @@
 #include "debugger/disasm_view.h"
+#include "debugger/listing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,8 @@ DisasmWindowStates disasm_window_states(bool log_options_open, bool prefs_open) 
     s.rf_labels_off = rf_labels;
     s.symbols_on = !use_symbols;
     s.symbols_off = use_symbols;
+    s.data_as_db = !disasm_data_as_db;
+    s.data_as_code = disasm_data_as_db;
     const bool open = trace_file != nullptr;
     s.create_log = !log_options_open && !open;
     s.close_log = !log_options_open && open;
@@ -208,7 +211,7 @@ void disasm_to_file_range(const char* start_text, const char* end_text, uint32_t
 bool debugger_disasm_to_file(const char* name, const char* start_text, const char* end_text) {
     uint32_t start, end;
     disasm_to_file_range(start_text, end_text, &start, &end);
-    if (write_disassembly(name, start, end)) return true;
+    if (write_disassembly(name, start, end, disasm_data_as_db)) return true;
     failure_box("Disasm file error! : %s", name, "Error");
     return false;
 }

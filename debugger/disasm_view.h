@@ -70,6 +70,7 @@ struct DisasmWindowStates {
     bool hex, decimal;
     bool rf_labels_on, rf_labels_off;
     bool symbols_on, symbols_off;
+    bool data_as_db, data_as_code;  // Disasm To File: the log's data as DB rows, or as code
     bool create_log, close_log;           // both greyed while Log File Options is open
     bool preferences;                     // greyed while Prefs is open
     bool address_box;                     // the edit box 1073: only while View PC is off

@@ -2,12 +2,21 @@
 
 #include <cstdio>
 
+#include "debugger/code_data_log.h"
 #include "debugger/disasm.h"
+#include "debugger/symbols.h"
 
 const char* const DISASM_UNKNOWN_TEXT = "??????????????";
 const char* const DISASM_CANT_TEXT = "!!!!! Can't !!!!!";
 
 namespace {
+
+// Whether a symbol names logical address a.
+bool has_symbol(uint16_t a) {
+    const int32_t physical = logical_to_physical(a);
+    char name[SYMBOL_NAME_SIZE];
+    return find_symbol(physical >= 0 ? static_cast<uint32_t>(physical) : a, name);
+}
 
 uint8_t length_at(uint16_t a) {
     disasm_line line;
@@ -50,21 +59,41 @@ void layout_disasm_rows(uint16_t address, int fit, DisasmRows& out) {
     });
 }
 
-bool write_disassembly(const char* name, uint32_t start, uint32_t end) {
-    if (end <= start) return true;
+bool disasm_data_as_db = false;
+
+std::string disassembly_text(uint32_t start, uint32_t end, bool data_as_db) {
+    std::string out;
     if (end > 0x10000) end = 0x10000;
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return false;
     without_breakpoints([&] {
         char row[4 * DISASM_FIELD_SIZE];
         for (uint32_t a = start; a < end;) {
             disasm_line line;
             uint8_t length = 1;
-            disassemble(static_cast<uint16_t>(a), line, length);
+            if (data_as_db && logged_as_data_only(static_cast<uint16_t>(a))) {
+                // A run of data bytes, four to a row, up to the next named address.
+                unsigned count = 1;
+                while (count < 4 && a + count < end && logged_as_data_only(static_cast<uint16_t>(a + count)) &&
+                       !has_symbol(static_cast<uint16_t>(a + count)))
+                    ++count;
+                data_row(static_cast<uint16_t>(a), count, line);
+                length = static_cast<uint8_t>(count);
+            } else {
+                disassemble(static_cast<uint16_t>(a), line, length);
+            }
             format_disasm_row(row, sizeof row, line, false);
-            std::fprintf(f, "%s\n", row);
+            out += row;
+            out += '\n';
             a += length;
         }
     });
-    return std::fclose(f) == 0;
+    return out;
+}
+
+bool write_disassembly(const char* name, uint32_t start, uint32_t end, bool data_as_db) {
+    if (end <= start) return true;
+    std::FILE* f = std::fopen(name, "w");
+    if (!f) return false;
+    const std::string text = disassembly_text(start, end, data_as_db);
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
 }

@@ -2,6 +2,7 @@
 // the parts of the window that need no window.
 #pragma once
 #include <cstdint>
+#include <string>
 
 constexpr int MAX_DISASM_ROWS = 40;
 
@@ -24,6 +25,14 @@ extern const char* const DISASM_CANT_TEXT;     // "!!!!! Can't !!!!!"
 // until a run of instructions meets it. Reads fire no breakpoint.
 void layout_disasm_rows(uint16_t address, int fit, DisasmRows& out);
 
-// Writes "%s : %s%-25s" lines from start while below end (at most 10000h). Nothing is
-// created when end <= start; false when the file cannot be created.
-bool write_disassembly(const char* name, uint32_t start, uint32_t end);
+// "%s : %s%-25s" lines from start while below end (at most 10000h), each with its line
+// feed. With data_as_db, bytes that the code/data log knows as data only are shown as DB
+// rows of up to four bytes (a run of them ends where a symbol names an address), not as
+// instructions. The console's `disasm` and Disasm To File show this.
+std::string disassembly_text(uint32_t start, uint32_t end, bool data_as_db);
+// Writes disassembly_text into a file. Nothing is created when end <= start; false when
+// the file cannot be created or written.
+bool write_disassembly(const char* name, uint32_t start, uint32_t end, bool data_as_db = false);
+// Whether Disasm To File shows the log's data as DB rows ("Data As DB" of the disassembly
+// window's Options menu).
+extern bool disasm_data_as_db;

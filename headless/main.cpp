@@ -28,6 +28,7 @@
 #include "headless/host_headless.h"
 #include "headless/line_reader.h"
 #include "headless/options.h"
+#include "headless/follow.h"
 #include "headless/wav_file.h"
 #include "sound/sound.h"
 #include "video/lcd.h"
@@ -304,6 +305,7 @@ int main(int argc, char** argv) {
     }
     headless_on_frame = on_frame;
     headless_on_stop = on_stop;
+    if (!start_following(opts)) return 2;
     if (opts.debug) {
         apply_inputs_before_frame(0);
         status = run_console(answers);
@@ -312,6 +314,7 @@ int main(int argc, char** argv) {
         bool ok = close_trace();
         if (!ok) std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", trace.c_str());
         ok = write_outputs() && ok;
+        ok = write_following(opts) && ok;
         if (!ok) return 2;
         return console_failed() ? 4 : 0;
     }
@@ -334,6 +337,7 @@ int main(int argc, char** argv) {
         outputs_ok = false;
     }
     outputs_ok = write_outputs() && outputs_ok;
+    outputs_ok = write_following(opts) && outputs_ok;
 
     if (opts.bench) {
         double fps = seconds > 0 ? frames_done / seconds : 0;

@@ -105,6 +105,10 @@ const char* headless_usage() {
            "  --trace FILE          write a trace log of the run\n"
            "  --trace-options LIST  all, calls, dma, int, uart, comma-separated (default all)\n"
            "  --wav FILE            write every sample as 8-bit mono 22050 Hz WAV\n"
+           "  --profile FILE        profile the run by function (CSV when FILE ends in .csv)\n"
+           "  --profile-folded FILE write the profile's folded stacks (flame graph input)\n"
+           "  --cdl FILE            write the code/data log of the run\n"
+           "  --cdl-in FILE         merge an earlier code/data log into it first\n"
            "  --press KEY@F1-F2     hold a button (up down left right f1 f2 f3 f4 a s z x)\n"
            "                        from frame F1 to F2 (KEY@F: frame F alone)\n"
            "  --touch COL,ROW@F1-F2 touch grid point COL (0-C), ROW (0-9)\n"
@@ -203,6 +207,14 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
             trace_options_given = true;
         } else if (arg == "--wav") {
             if (!value(&o->wav)) return false;
+        } else if (arg == "--profile") {
+            if (!value(&o->profile)) return false;
+        } else if (arg == "--profile-folded") {
+            if (!value(&o->profile_folded)) return false;
+        } else if (arg == "--cdl") {
+            if (!value(&o->cdl)) return false;
+        } else if (arg == "--cdl-in") {
+            if (!value(&o->cdl_in)) return false;
         } else if (arg == "--press" || arg == "--touch") {
             if (!value(&v)) return false;
             std::size_t at = v.find('@');

@@ -38,6 +38,9 @@ struct HeadlessOptions {
     bool until_pc_set = false;
     AddressArg until_pc;
     std::string save_state, pcx, dump_vram, trace, wav;
+    // The profile (text, or CSV for a name ending in .csv) and its folded stacks; the
+    // code/data log to write, and an earlier one to merge into it first.
+    std::string profile, profile_folded, cdl, cdl_in;
     unsigned scale = 1;
     uint8_t trace_options = 0;
     bool bench = false, quiet = false, verbose = false, help = false;

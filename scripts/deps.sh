@@ -8,6 +8,7 @@ packages=(
     libedit-dev                         # the line editor of zentrix-headless --debug on a terminal
     googletest libgtest-dev             # unit tests (and the sources for the Windows tests)
     libbenchmark-dev                    # bench/
+    nlohmann-json3-dev                  # the debugger console's JSON answers
     g++-mingw-w64-x86-64                # zentrix.exe
     wine64 wine                         # running the Windows programs
     xvfb xdotool x11-utils              # a virtual display and driving windows on it

@@ -91,6 +91,10 @@ void menu_command(HWND window, int id) {
         case Command::OPEN_WINDOW:
             open_debug_window(c.value);
             break;
+        case Command::OPEN_PROGRAM_WINDOW:
+            if (c.value == PROGRAM_WINDOW_CALL_STACK) open_call_stack_window();
+            else open_profiler_window();
+            break;
         case Command::SIZE:
             size_window(window, c.value);
             window_scale = static_cast<uint8_t>(c.value);

@@ -374,6 +374,65 @@ def bench_reports_speed(tmp):
     assert "frames/s" in r.stdout and "instructions/s" in r.stdout and "real time" in r.stdout, r.stdout
 
 
+# ---- The profile and the code/data log ----
+
+CDL_SIZE = 0x200000 + 0x1000 + 0x2000 + 0x20000 + 0x4000
+
+
+@case
+def the_profile_table_csv_and_folded_stacks_add_up(tmp):
+    cmc = os.path.join(FIXTURES, "bench.cmc")
+    r = run([cmc, "--frames", "3", "--profile", "p.txt", "--profile-folded", "p.folded"], tmp)
+    assert r.returncode == 0, r.stderr
+    table = open(os.path.join(tmp, "p.txt")).read().splitlines()
+    assert table[0].startswith("Profile of ") and "cycles" in table[0], table[0]
+    total = int(table[0].split()[2])
+    # Three frames of 83,316 cycles, and the last instruction's overshoot at most.
+    assert 3 * 83316 <= total < 3 * 83316 + 32, total
+    exclusive = sum(int(line.split()[-6]) for line in table[2:])
+    assert exclusive == total, (exclusive, total)
+    # The benchmark's loop calls 1200h once a pass; its LCDC handler halts for the DMA.
+    rows = {line.split()[0]: line.split() for line in table[2:]}
+    assert "1200h" in rows and int(rows["1200h"][3]) > 2000, rows.get("1200h")
+    assert "[INT LCDC]" in " ".join(table), table
+    folded = open(os.path.join(tmp, "p.folded")).read().splitlines()
+    stacks = {}
+    for line in folded:
+        path, cycles = line.rsplit(" ", 1)
+        stacks[path] = stacks.get(path, 0) + int(cycles)
+    assert sum(stacks.values()) == total, (sum(stacks.values()), total)
+    assert stacks["[top];1200h@001200h"] == int(rows["1200h"][4]), stacks
+    r = run([cmc, "--frames", "1", "--profile", "p.csv"], tmp)
+    csv = open(os.path.join(tmp, "p.csv")).read().splitlines()
+    assert csv[0] == "function,address,physical,calls,exclusive,inclusive,min,max", csv[0]
+    assert any(line.startswith("1200h,1200h,001200h,") for line in csv), csv
+
+
+@case
+def the_code_data_log_has_its_regions_and_logs_of_runs_add_up(tmp):
+    cmc = os.path.join(FIXTURES, "bench.cmc")
+    r = run([cmc, "--frames", "2", "--cdl", "one.cdl"], tmp)
+    assert r.returncode == 0, r.stderr
+    log = open(os.path.join(tmp, "one.cdl"), "rb").read()
+    assert len(log) == CDL_SIZE, len(log)
+    assert log[0x1020] == 1, "the first instruction's opcode"
+    assert log[0x1200] == 1 and log[0x1201] == 2, "INCW RR0C: opcode and operand"
+    assert log[0x0000] & 4, "the loop reads ROM from 2000h, bank 0 of MMU1: physical 0"
+    assert log[0x8000] & 16, "the blitter reads the picture in bank 2"
+    assert log[0x200000 + 0x1000 + 0] & 8, "the loop writes external RAM E000h"
+    assert log[0x223000] & 8, "the blitter writes video memory"
+    assert not any(log[0x100000:0x100100]), "nothing touches the middle of the ROM space"
+    # A run that merges it keeps its flags.
+    r = run(["--frames", "0", "--cdl-in", "one.cdl", "--cdl", "two.cdl"], tmp)
+    assert r.returncode == 0, r.stderr
+    assert open(os.path.join(tmp, "two.cdl"), "rb").read() == log
+    write(tmp, "bad.cdl", b"short")
+    r = run(["--frames", "1", "--cdl-in", "bad.cdl"], tmp)
+    assert r.returncode == 2 and "bad.cdl" in r.stderr, (r.returncode, r.stderr)
+    r = run([cmc, "--frames", "1", "--cdl", "/dev/full"], tmp)
+    assert r.returncode == 2 and "/dev/full" in r.stderr, (r.returncode, r.stderr)
+
+
 def main():
     return run_cases(RESULTS)
 

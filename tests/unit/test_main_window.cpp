@@ -150,6 +150,8 @@ TEST_F(MainWindowRules, EveryMenuIdDecodesToItsCommand) {
         {40075, Command::SOUND, 1},       {40076, Command::SOUND, 0},      {40083, Command::LINK, 0},
         {40084, Command::LINK, 1},        {40086, Command::LINK, 2},       {40087, Command::LINK, 3},
         {40088, Command::LINK, 4},        {40013, Command::NONE, 0},       {40023, Command::NONE, 0},
+        {40091, Command::OPEN_PROGRAM_WINDOW, PROGRAM_WINDOW_CALL_STACK},
+        {40092, Command::OPEN_PROGRAM_WINDOW, PROGRAM_WINDOW_PROFILER},
         {40085, Command::NONE, 0},        {1, Command::NONE, 0},
     };
     for (const auto& c : cases) {

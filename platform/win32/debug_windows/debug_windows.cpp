@@ -65,11 +65,13 @@ void refresh_debug_windows() {
         refresh_if_open(WIN_MEM, refresh_memory_window);
     });
     refresh_if_open(WIN_BP, refresh_breakpoint_window);
+    refresh_program_windows();
 }
 
 void destroy_debug_dialogs() {
     destroy_prefs_dialog();
     destroy_cond_bp_dialog();
+    destroy_program_windows();
 }
 
 bool release_clipboard_block() {

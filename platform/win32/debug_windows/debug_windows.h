@@ -49,6 +49,19 @@ void refresh_memory_window();
 void set_memory_scroll_position();
 HWND create_watch_window();
 void refresh_watch_window();
+// The windows that follow the program (program_windows.cpp), outside the window places:
+// open (or bring forward), refresh while open, and close at shutdown.
+extern HWND call_stack_window;
+extern HWND profiler_window;
+void open_call_stack_window();
+void open_profiler_window();
+// The same windows created hidden (open_* shows them).
+HWND create_call_stack_window();
+HWND create_profiler_window();
+void refresh_call_stack_window();
+void refresh_profiler_window();
+void refresh_program_windows();
+void destroy_program_windows();
 HWND create_breakpoint_window();
 void refresh_breakpoint_window();
 void destroy_cond_bp_dialog();

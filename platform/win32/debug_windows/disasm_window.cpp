@@ -18,6 +18,7 @@
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
 #include "debugger/disasm_view.h"
+#include "debugger/listing.h"
 #include "debugger/format.h"
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
@@ -84,6 +85,8 @@ void show_states() {
     enable_menu(menu, ID_DISASM_NO_RF_LABELS, s.rf_labels_off);
     enable_menu(menu, ID_DISASM_SYMBOLS, s.symbols_on);
     enable_menu(menu, ID_DISASM_NO_SYMBOLS, s.symbols_off);
+    enable_menu(menu, ID_DISASM_DATA_AS_DB, s.data_as_db);
+    enable_menu(menu, ID_DISASM_DATA_AS_CODE, s.data_as_code);
     enable_menu(menu, ID_DISASM_CREATE_LOG, s.create_log);
     enable_menu(menu, ID_DISASM_CLOSE_LOG, s.close_log);
     enable_menu(menu, ID_DISASM_PREFERENCES, s.preferences);
@@ -414,6 +417,8 @@ void menu_command(UINT id) {
         case ID_DISASM_BRAM_OFF: bram_enabled = false; refresh_debug_windows(); break;
         case ID_DISASM_SYMBOLS: use_symbols = true; refresh_debug_windows(); break;
         case ID_DISASM_NO_SYMBOLS: use_symbols = false; refresh_debug_windows(); break;
+        case ID_DISASM_DATA_AS_DB: disasm_data_as_db = true; refresh_debug_windows(); break;
+        case ID_DISASM_DATA_AS_CODE: disasm_data_as_db = false; refresh_debug_windows(); break;
         case ID_DISASM_PREFERENCES: open_modeless(&prefs, IDD_PREFS, prefs_proc); break;
         default: break;
     }

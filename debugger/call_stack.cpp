@@ -1,0 +1,371 @@
+#include "debugger/call_stack.h"
+
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "core/debug_hooks.h"
+#include "core/interrupts.h"
+#include "core/loop.h"
+#include "core/machine.h"
+#include "cpu/cpu.h"
+#include "debugger/format.h"
+#include "debugger/profile_data.h"
+#include "debugger/symbols.h"
+
+ProfileState profile;
+
+namespace {
+
+std::vector<CallFrame> frames;
+uint8_t watch_users;
+bool halted;
+
+// The children of the profile's nodes by (parent, host address of the entry).
+struct ChildKey {
+    uint32_t parent;
+    uintptr_t code;
+    bool operator==(const ChildKey& o) const { return parent == o.parent && code == o.code; }
+};
+struct ChildHash {
+    std::size_t operator()(const ChildKey& k) const {
+        return std::hash<uintptr_t>()(k.code) ^ (static_cast<std::size_t>(k.parent) * 0x9E3779B97F4A7C15ull);
+    }
+};
+std::unordered_map<ChildKey, uint32_t, ChildHash> children;
+
+uintptr_t code_of(uint16_t a) { return read_bases[a >> 12] + a; }
+uint32_t current_level() { return frames.empty() ? 0 : frames.back().level; }
+uint32_t parent_node() { return frames.empty() ? TOP_NODE : frames.back().node; }
+uint64_t since(uint64_t t, uint64_t start) { return t > start ? t - start : 0; }
+
+// The counters of each level, grown on the first use of a deeper level.
+ZX_NOINLINE uint64_t& grown(std::vector<uint64_t>& counters, uint32_t level) {
+    counters.resize(level + 1, 0);
+    return counters[level];
+}
+inline uint64_t& away(uint32_t level) {
+    return ZX_LIKELY(level < profile.away.size()) ? profile.away[level] : grown(profile.away, level);
+}
+inline uint64_t& segment_start(uint32_t level) {
+    return ZX_LIKELY(level < profile.segment_start.size()) ? profile.segment_start[level]
+                                                           : grown(profile.segment_start, level);
+}
+
+// The child of parent at code: the one reached last from it, or looked up.
+inline uint32_t child_node(uint32_t parent, uintptr_t code, uint16_t address) {
+    const ProfileNode& p = profile.nodes[parent];
+    if (ZX_LIKELY(p.last_child_code == code && p.last_child != NO_PROFILE_NODE)) return p.last_child;
+    return profile_child(parent, code, address);
+}
+
+// The cycles of frame f's call since its start: its time less the time away from its level.
+uint64_t span(const CallFrame& f, uint64_t t) {
+    return since(since(t, f.start), since(away(f.level), f.away_start));
+}
+
+void reset_nodes() {
+    profile.away.assign(16, 0);
+    profile.segment_start.assign(16, 0);
+    profile.nodes.assign(ROOT_NODES, ProfileNode{0, 0, NO_PROFILE_NODE, 0, 0, std::numeric_limits<uint64_t>::max(), 0,
+                                                 0, NO_PROFILE_NODE});
+    children.clear();
+    profile.profiled = 0;
+}
+
+// A frame's profile from time t; counted: its call began now (not before the profile).
+void open_profiled(CallFrame& f, uint64_t t, bool counted) {
+    const uint32_t parent = f.interrupt >= 0 ? interrupt_root(f.interrupt) : parent_node();
+    f.node = child_node(parent, f.code, f.function);
+    if (counted) {
+        ++profile.nodes[f.node].calls;
+        if (f.interrupt >= 0) ++profile.nodes[parent].calls;
+    }
+    f.start = t;
+    f.away_start = away(f.level);
+    f.carried = 0;
+    f.partial = !counted;
+    if (f.interrupt >= 0) segment_start(f.level) = t;
+}
+
+void count_whole(ProfileNode& n, uint64_t whole) {
+    if (whole < n.min) n.min = whole;
+    if (whole > n.max) n.max = whole;
+}
+
+void end_halt(uint64_t t) {
+    if (!halted) return;
+    halted = false;
+    if (!profile.on) return;
+    const uint64_t d = since(t, profile.halt_start);
+    ProfileNode& n = profile.nodes[HALT_NODE];
+    n.inclusive += d;
+    // A halt that began before the profile or its last report is only partly known.
+    count_whole(n, profile.halt_carried + d);
+    profile.halt_carried = 0;
+    away(profile.halt_level) += d;
+}
+
+void close_innermost(uint64_t t) {
+    CallFrame& f = frames.back();
+    if (profile.on && f.node != NO_PROFILE_NODE) {
+        const uint64_t part = span(f, t);
+        ProfileNode& n = profile.nodes[f.node];
+        n.inclusive += part;
+        if (!f.partial) {
+            count_whole(n, f.carried + part);
+            if (f.interrupt >= 0) count_whole(profile.nodes[interrupt_root(f.interrupt)], f.carried + part);
+        }
+        // The interrupt's whole time was away from the level it interrupted.
+        if (f.interrupt >= 0) away(f.level - 1) += since(t, segment_start(f.level));
+    }
+    frames.pop_back();
+}
+
+void close_all(uint64_t t) {
+    while (!frames.empty()) close_innermost(t);
+}
+
+// Frames whose area lies between the stack pointer's old place `from` and its place now
+// are closed, innermost first, when it moved up (by less than half the stack's space: a
+// larger step up is a step down that wrapped).
+void close_passed(uint16_t from, uint64_t t) {
+    if (frames.empty()) return;
+    const unsigned space = stack_mode16() ? 0x10000u : 0x100u, mask = space - 1;
+    const unsigned up = (stack_top() - from) & mask;
+    if (up == 0 || up >= space / 2) return;
+    while (!frames.empty()) {
+        const CallFrame& f = frames.back();
+        const unsigned top = (f.return_at + 2u) & mask;  // the first byte above its frame
+        if (((top - from - 1u) & mask) >= up) break;
+        close_innermost(t);
+    }
+}
+
+// Opens a frame for function at level (a call's, or an interrupt's when interrupt >= 0).
+inline void push_frame(uint16_t function, uint16_t site, uint16_t sp, uint16_t return_at, int interrupt,
+                       uint32_t level, uint64_t t) {
+    if (ZX_UNLIKELY(frames.size() >= MAX_CALL_FRAMES)) close_all(t);
+    CallFrame f{function, site, sp, return_at, static_cast<int8_t>(interrupt), code_of(function), level,
+                NO_PROFILE_NODE, 0, 0, 0, false};
+    if (profile.on) open_profiled(f, t, true);
+    frames.push_back(f);
+}
+
+}  // namespace
+
+uint32_t profile_child(uint32_t parent, uintptr_t code, uint16_t address) {
+    {
+        const ProfileNode& p = profile.nodes[parent];
+        if (p.last_child != NO_PROFILE_NODE && p.last_child_code == code) return p.last_child;
+    }
+    auto found = children.find(ChildKey{parent, code});
+    uint32_t id;
+    if (found != children.end()) {
+        id = found->second;
+    } else {
+        id = static_cast<uint32_t>(profile.nodes.size());
+        profile.nodes.push_back(
+            ProfileNode{code, address, parent, 0, 0, std::numeric_limits<uint64_t>::max(), 0, 0, NO_PROFILE_NODE});
+        children.emplace(ChildKey{parent, code}, id);
+    }
+    profile.nodes[parent].last_child_code = code;
+    profile.nodes[parent].last_child = id;
+    return id;
+}
+
+void profile_pause(uint64_t t) {
+    if (!profile.on) return;
+    // The halt first: its time is away from the frames of its level.
+    if (halted) {
+        const uint64_t d = since(t, profile.halt_start);
+        profile.nodes[HALT_NODE].inclusive += d;
+        profile.halt_carried += d;
+        away(profile.halt_level) += d;
+    }
+    for (std::size_t i = frames.size(); i-- > 0;) {
+        CallFrame& f = frames[i];
+        const uint64_t part = span(f, t);
+        profile.nodes[f.node].inclusive += part;
+        f.carried += part;
+        if (f.interrupt >= 0) away(f.level - 1) += since(t, segment_start(f.level));
+    }
+    profile.profiled += since(t, profile.resumed);
+}
+
+void profile_resume(uint64_t t) {
+    if (!profile.on) return;
+    profile.resumed = t;
+    for (CallFrame& f : frames) {
+        f.start = t;
+        f.away_start = away(f.level);
+        if (f.interrupt >= 0) segment_start(f.level) = t;
+    }
+    profile.halt_start = t;
+}
+
+// ---- Who watches ----
+
+void follow_program(FollowUser user, bool on) {
+    frames.reserve(1024);
+    const uint8_t before = watch_users;
+    watch_users = static_cast<uint8_t>(on ? watch_users | user : watch_users & ~user);
+    if ((before != 0) == (watch_users != 0)) return;
+    frames.clear();
+    stack_moved = false;
+    halted = halt_state != 0;
+    watch_active = watch_users != 0;
+    update_log_bases();
+    update_step_hooks();
+}
+
+bool following(FollowUser user) { return (watch_users & user) != 0; }
+
+const std::vector<CallFrame>& call_frames() { return frames; }
+bool call_stack_halted() { return halted; }
+
+// ---- The profile's start and stop (profiler.cpp) ----
+
+void profile_start_at(uint64_t t) {
+    if (profile.on) return;
+    if (profile.nodes.empty()) reset_nodes();
+    profile.on = true;
+    // The frames open now are known only from here on: their calls are not counted.
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        CallFrame& f = frames[i];
+        const uint32_t parent =
+            f.interrupt >= 0 ? interrupt_root(f.interrupt) : (i == 0 ? TOP_NODE : frames[i - 1].node);
+        f.node = profile_child(parent, f.code, f.function);
+        f.carried = 0;
+        f.partial = true;
+    }
+    profile.halt_level = current_level();
+    profile.halt_carried = 0;
+    profile_resume(t);
+}
+
+void profile_stop_at(uint64_t t) {
+    if (!profile.on) return;
+    profile_pause(t);
+    profile.on = false;
+}
+
+void profile_clear_at(uint64_t t) {
+    const bool was_on = profile.on;
+    profile_stop_at(t);
+    reset_nodes();
+    if (was_on) profile_start_at(t);
+    else profile.nodes.clear();  // nothing to report until the next start
+}
+
+// ---- The CPU's reports ----
+
+void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
+    push_frame(target, site, return_at, return_at, -1, current_level(), time);
+}
+
+void report_interrupt_entered(int n, uint16_t from, uint64_t time) {
+    const uint16_t sp = stack_top();
+    push_frame(pc, from, sp, stack_above(sp, 1), n, current_level() + 1, time);
+}
+
+void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time) {
+    if (ZX_LIKELY(!frames.empty() && frames.back().return_at == return_at)) {
+        close_innermost(time);  // the common return, from the innermost call
+    } else {
+        for (std::size_t i = frames.size(); i-- > 0;) {
+            if (frames[i].return_at != return_at) continue;
+            while (frames.size() > i) close_innermost(time);
+            break;
+        }
+    }
+    if (frames.empty()) return;
+    // The pointer before the return: at the return address, or at PS1 below it.
+    close_passed(from_interrupt ? stack_above(return_at, 0xFFFFu) : return_at, time);
+}
+
+void report_stack_rose(uint16_t from, uint64_t time) { close_passed(from, time); }
+
+void report_halt(bool now_halted, uint64_t time) {
+    if (!now_halted) {
+        end_halt(time);
+        return;
+    }
+    if (halted) return;
+    halted = true;
+    if (!profile.on) return;
+    ++profile.nodes[HALT_NODE].calls;
+    profile.halt_start = time;
+    profile.halt_level = current_level();
+}
+
+void report_restart(uint64_t before, uint64_t after) {
+    end_halt(before);
+    halted = halt_state != 0;
+    close_all(before);
+    profile_pause(before);
+    profile_resume(after);
+}
+
+// ---- Names and answers ----
+
+uint32_t code_key(uintptr_t code, uint16_t address) {
+    const auto inside = [code](const uint8_t* base, std::size_t size) {
+        const uintptr_t b = reinterpret_cast<uintptr_t>(base);
+        return base && code >= b && code < b + size;
+    };
+    const auto offset = [code](const uint8_t* base) { return static_cast<uint32_t>(code - reinterpret_cast<uintptr_t>(base)); };
+    if (inside(EXTERNAL_ROM, EXTERNAL_ROM_SIZE)) return offset(EXTERNAL_ROM);
+    // BRAM's windows are banks FEh and FFh.
+    if (inside(BRAM_OTHER, BRAM_OTHER_SIZE)) return 0x1FC000u + (offset(BRAM_OTHER) & 0x1FFFu);
+    if (inside(BRAM, BRAM_SIZE)) return 0x1FE000u + (offset(BRAM) & 0x1FFFu);
+    return address;
+}
+
+std::string code_symbol(uintptr_t code, uint16_t address) {
+    char name[SYMBOL_NAME_SIZE];
+    if (!find_symbol(code_key(code, address), name)) return "";
+    return name;
+}
+
+std::string frame_function_name(const CallFrame& frame) {
+    std::string name = code_symbol(frame.code, frame.function);
+    if (!name.empty()) return name;
+    char text[12];
+    return format_word(text, frame.function);
+}
+
+std::string backtrace_json() {
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = frames.size(); i-- > 0;) {
+        const CallFrame& f = frames[i];
+        const std::string symbol = code_symbol(f.code, f.function);
+        list.push_back({{"function", f.function},
+                        {"symbol", symbol.empty() ? nlohmann::json() : nlohmann::json(symbol)},
+                        {"call_site", f.call_site},
+                        {"sp", f.sp},
+                        {"interrupt", f.interrupt >= 0 ? nlohmann::json(interrupt_sources[f.interrupt].name)
+                                                       : nlohmann::json()}});
+    }
+    return nlohmann::json{{"frames", list}}.dump();
+}
+
+std::string backtrace_text() {
+    if (frames.empty()) return watch_active ? "No call is open.\n" : "Calls are not followed.\n";
+    std::string out;
+    for (std::size_t i = frames.size(); i-- > 0;) {
+        const CallFrame& f = frames[i];
+        char site[12], sp[12], line[128];
+        format_word(site, f.call_site);
+        format_word(sp, f.sp);
+        if (f.interrupt >= 0)
+            std::snprintf(line, sizeof line, "#%-3zu %-16s INT %s at %s  SP %s\n", frames.size() - 1 - i,
+                          frame_function_name(f).c_str(), interrupt_sources[f.interrupt].name, site, sp);
+        else
+            std::snprintf(line, sizeof line, "#%-3zu %-16s called from %s  SP %s\n", frames.size() - 1 - i,
+                          frame_function_name(f).c_str(), site, sp);
+        out += line;
+    }
+    return out;
+}
