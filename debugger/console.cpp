@@ -7,11 +7,13 @@
 #include "core/machine.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/call_stack.h"
 #include "debugger/debug_host.h"
 #include "debugger/disasm.h"
 #include "debugger/format.h"
 
 void console_debugger_commands();  // console_commands.cpp: the debugger's own entries
+void console_follow_commands();    // console_follow.cpp: bt, profile, coverage
 
 namespace {
 
@@ -373,6 +375,7 @@ void console_add_commands(const ConsoleCommand* commands, std::size_t count) {
 
 const std::vector<ConsoleCommand>& console_commands() {
     console_debugger_commands();
+    console_follow_commands();
     return table;
 }
 
@@ -380,6 +383,7 @@ const std::vector<ConsoleCommand>& console_commands() {
 
 void console_start(const ConsoleSettings& settings) {
     console_debugger_commands();
+    console_follow_commands();
     if (!session.active) session.hooks_before = debugger_hooks;
     session.settings = settings;
     if (session.settings.frames == 0) session.settings.frames = 1;
@@ -392,6 +396,8 @@ void console_start(const ConsoleSettings& settings) {
     session.run.reset();
     session.run_call.reset();
     forget_causes();
+    // The session follows the program from its start, so that `bt` knows every open call.
+    follow_program(FOLLOW_CALL_STACK, true);
     debugger_hooks.wait = console_wait;
     debugger_hooks.mbox = console_mbox;
     debugger_hooks.frame = console_frame;
@@ -409,6 +415,7 @@ void console_end() {
     }
     session.run_call.reset();
     debugger_hooks = session.hooks_before;
+    follow_program(FOLLOW_CALL_STACK, false);
     session.active = false;
 }
 

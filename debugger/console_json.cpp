@@ -53,6 +53,16 @@ JsonWriter& JsonWriter::end_object() { return close('}'); }
 JsonWriter& JsonWriter::begin_array() { return open('['); }
 JsonWriter& JsonWriter::end_array() { return close(']'); }
 
+JsonWriter& JsonWriter::members_of(const std::string& object) {
+    if (object.size() < 2 || object.front() != '{' || object.back() != '}') return *this;
+    std::size_t first = 1, last = object.size() - 1;
+    while (first < last && object[first] == ' ') ++first;
+    if (first == last) return *this;  // an empty object
+    separate();
+    text_.append(object, first, last - first);
+    return *this;
+}
+
 JsonWriter& JsonWriter::key(const char* name) {
     separate();
     text_ += json_string(name);

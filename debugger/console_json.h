@@ -27,6 +27,8 @@ public:
     JsonWriter& value(const std::string& v);
     JsonWriter& value(const char* v);  // null for nullptr
     JsonWriter& null();
+    // The members of a whole JSON object written elsewhere ("{...}"), as members here.
+    JsonWriter& members_of(const std::string& object);
     const std::string& text() const { return text_; }
     void clear();
 

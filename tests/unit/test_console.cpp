@@ -3,6 +3,7 @@
 // in the machine's own table, and looking without side effects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -604,3 +605,47 @@ TEST_F(ConsoleTest, ResetStartsTheMachineAgainAndKeepsTheBreakpoints) {
 }
 
 }  // namespace
+
+// ---- The followed program: bt, profile, coverage ----
+
+TEST_F(ConsoleTest, BtNamesEveryOpenCallInnermostFirstAndProfileCountsThem) {
+    load(R"(
+            ORG 1020h
+            MOV SYS,#00h
+            MOV SPL,#00h
+            CALL outer
+back:       BR back
+outer:      CALL inner
+            RET
+inner:      NOP
+            RET
+)");
+    uint16_t outer = 0, inner = 0;
+    for (const AsmSymbol& s : program_.symbols) {
+        if (s.name == "outer") outer = static_cast<uint16_t>(s.value);
+        if (s.name == "inner") inner = static_cast<uint16_t>(s.value);
+    }
+    const auto a = run({"profile on", "until inner", "bt", "finish", "bt", "profile", "bt 1", "profile sideways"});
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(a[0], "{\"ok\": true, \"profiling\":true}");
+    // The session follows the program from its start: both calls are known at inner.
+    const std::string frames = "{\"ok\": true, \"frames\":[{\"call_site\":" + std::to_string(outer) +
+                               ",\"function\":" + std::to_string(inner) + ",";
+    EXPECT_EQ(a[2].rfind(frames, 0), 0u) << a[2];
+    EXPECT_NE(a[2].find("\"symbol\":\"inner\""), std::string::npos) << a[2];
+    EXPECT_NE(a[2].find("\"symbol\":\"outer\""), std::string::npos) << a[2];
+    EXPECT_EQ(a[4].find("\"symbol\":\"inner\""), std::string::npos) << "inner returned: " << a[4];
+    EXPECT_NE(a[4].find("\"symbol\":\"outer\""), std::string::npos) << a[4];
+    EXPECT_NE(a[5].find("\"symbol\":\"inner\""), std::string::npos) << a[5];
+    EXPECT_NE(a[5].find("\"calls\":1"), std::string::npos) << a[5];
+    EXPECT_EQ(a[6], failure("unexpected '1' (column 4)"));
+    EXPECT_EQ(a[7], failure("profile takes on, off or reset, or nothing for the report (column 9)"));
+}
+
+TEST_F(ConsoleTest, BtAndCoverageAnswerInTextToo) {
+    const auto a = run({"until bump", "bt", "coverage"}, false);
+    ASSERT_GE(a.size(), 4u);
+    EXPECT_NE(std::find_if(a.begin(), a.end(), [](const std::string& l) { return l.rfind("#0 ", 0) == 0; }), a.end());
+    EXPECT_NE(std::find_if(a.begin(), a.end(), [](const std::string& l) { return l.find("bump") != std::string::npos; }),
+              a.end());
+}
