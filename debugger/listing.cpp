@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/file_io.h"
 #include "debugger/disasm.h"
 
 const char* const DISASM_UNKNOWN_TEXT = "??????????????";
@@ -53,8 +54,10 @@ void layout_disasm_rows(uint16_t address, int fit, DisasmRows& out) {
 bool write_disassembly(const char* name, uint32_t start, uint32_t end) {
     if (end <= start) return true;
     if (end > 0x10000) end = 0x10000;
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return false;
+    // Written whole or not at all: a failed listing leaves the file it would replace.
+    StagedFile file;
+    if (!file.open(name, true)) return false;
+    std::FILE* f = file.file();
     without_breakpoints([&] {
         char row[4 * DISASM_FIELD_SIZE];
         for (uint32_t a = start; a < end;) {
@@ -66,5 +69,5 @@ bool write_disassembly(const char* name, uint32_t start, uint32_t end) {
             a += length;
         }
     });
-    return std::fclose(f) == 0;
+    return file.close();
 }

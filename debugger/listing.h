@@ -25,5 +25,6 @@ extern const char* const DISASM_CANT_TEXT;     // "!!!!! Can't !!!!!"
 void layout_disasm_rows(uint16_t address, int fit, DisasmRows& out);
 
 // Writes "%s : %s%-25s" lines from start while below end (at most 10000h). Nothing is
-// created when end <= start; false when the file cannot be created.
+// created when end <= start; false when the file cannot be written whole (the file it
+// would replace then stays as it was).
 bool write_disassembly(const char* name, uint32_t start, uint32_t end);

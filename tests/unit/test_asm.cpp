@@ -153,6 +153,70 @@ TEST_F(AsmTest, EveryFormTheDisassemblerWritesAssemblesBackToItsBytes) {
     }
 }
 
+// Every illegal form's text ("ILLEGAL(59h)", "MOVW ILLEGAL(3Ch)", ...) assembles to the
+// bytes of the lowest operand bytes that show it (the text holds no more), and those
+// disassemble to the same text and length; one-byte forms are their own bytes exactly.
+TEST_F(AsmTest, EveryIllegalFormTheDisassemblerWritesAssemblesBackToItsText) {
+    for (bool hex : {true, false}) {
+        SCOPED_TRACE(hex ? "hexadecimal display" : "decimal display");
+        hex_display = hex;
+        struct Shown {
+            std::vector<uint8_t> bytes;  // the first (lowest) bytes that show this text
+            unsigned seen = 0;
+        };
+        std::map<std::string, Shown> texts;
+        for (unsigned op = 0; op < 256; ++op) {
+            for (unsigned b1 = 0; b1 < 256; ++b1) {
+                const uint8_t bytes[4] = {static_cast<uint8_t>(op), static_cast<uint8_t>(b1), 0, 0};
+                for (unsigned i = 0; i < 4; ++i) poke(static_cast<uint16_t>(0x400 + i), bytes[i]);
+                disasm_line line;
+                uint8_t length;
+                disassemble(0x400, line, length);
+                if (std::string(line.text).find("ILLEGAL") == std::string::npos) continue;
+                Shown& s = texts[line.text];
+                if (s.seen++ == 0) s.bytes.assign(bytes, bytes + length);
+            }
+        }
+        ASSERT_TRUE(texts.count(hex ? "MOVW ILLEGAL(3Ch)" : "MOVW ILLEGAL(060)"));
+        ASSERT_TRUE(texts.count(hex ? "BCLR ILLEGAL(1Ch)" : "BCLR ILLEGAL(028)"));
+        ASSERT_TRUE(texts.count(hex ? "ILLEGAL(59h)" : "ILLEGAL(089)"));
+        std::vector<std::string> failures;
+        for (const auto& [text, shown] : texts) {
+            AsmResult r = assemble_text(" ORG 0400h\n " + text + "\n");
+            if (!r.errors.empty()) {
+                failures.push_back(text + ": " + r.errors[0]);
+                continue;
+            }
+            if (r.image != shown.bytes) {
+                failures.push_back(text + ": " + hex_bytes(shown.bytes) + " assembled as " + hex_bytes(r.image));
+                continue;
+            }
+            for (std::size_t i = 0; i < r.image.size(); ++i) poke(static_cast<uint16_t>(0x400 + i), r.image[i]);
+            disasm_line again;
+            uint8_t length;
+            disassemble(0x400, again, length);
+            if (text != again.text || length != r.image.size())
+                failures.push_back(text + ": reads back as " + again.text);
+            if (shown.bytes.size() == 1 && shown.seen != 256)
+                failures.push_back(text + ": a one-byte form whatever follows it");
+        }
+        std::string list;
+        for (const std::string& f : failures) list += f + "\n";
+        EXPECT_TRUE(failures.empty()) << list;
+        // 59h, F2h-F7h, 5Ah, 5Bh, 1Ah-1Dh, 2Ah, 2Bh, 3Ch, 3Eh, 3Fh, 4Eh and the forms that
+        // check their operand byte the same way.
+        EXPECT_GE(texts.size(), 17u);
+    }
+}
+
+TEST_F(AsmTest, AWrongMnemonicBeforeAnIllegalFormIsAnError) {
+    AsmResult r = assemble_text(" ORG 0400h\n BSET ILLEGAL(3Ch)\n ILLEGAL(00h)\n ILLEGAL(100h)\n");
+    EXPECT_EQ(joined(r.errors), "main.asm:2:7: the illegal form of opcode 3Ch is written MOVW ILLEGAL(3Ch)\n"
+                                "main.asm:3:9: opcode 00h has no illegal form\n"
+                                "main.asm:4:9: an opcode is a byte\n");
+    EXPECT_TRUE(r.image.empty());
+}
+
 TEST_F(AsmTest, RegisterNamesOfTheRegisterLabelDisplayAssembleAsRegisterOperands) {
     rf_labels = true;
     const uint8_t code[] = {0x58, 0x12, 0x1E, 0x48, 0x30, 0x31, 0x2E, 0x40};  // MOV PS0,#12h by 58h; MOV LCH,LCC
