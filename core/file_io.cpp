@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string last_error;
+thread_local std::string last_error;
 
 #ifdef _WIN32
 constexpr const char* SEPARATORS = "/\\";
@@ -130,9 +130,11 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
         temporary_ = std::move(other.temporary_);
         file_ = other.file_;
         finished_ = other.finished_;
+        failed_ = other.failed_;
         other.file_ = nullptr;
         other.temporary_.clear();
         other.finished_ = false;
+        other.failed_ = false;
     }
     return *this;
 }
@@ -140,10 +142,12 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
 void StagedFile::fail(const std::string& why) {
     last_error = why;
     abandon();
+    failed_ = true;
 }
 
 bool StagedFile::open(const char* name, bool text) {
     abandon();
+    failed_ = false;
     if (!name || !*name) {
         last_error = std::strerror(ENOENT);
         return false;
@@ -236,27 +240,30 @@ void StagedFile::abandon() {
 
 bool commit_together(const std::vector<StagedFile*>& files, std::string* failed) {
     std::vector<StagedFile*> open;
-    for (StagedFile* f : files)
+    const StagedFile* lost = nullptr;  // the first that failed; its reason is the one kept
+    std::string why;
+    for (StagedFile* f : files) {
         if (f->pending()) open.push_back(f);
-    bool whole = true;
+        if (f->failed() && !lost) lost = f;
+    }
     for (StagedFile* f : open) {
-        const std::string name = f->name();
+        if (lost) break;
         if (!f->finish()) {
-            if (whole && failed) *failed = name;
-            whole = false;
+            lost = f;
+            why = last_error;
         }
     }
-    if (!whole) {
-        const std::string why = last_error;
+    if (lost) {
+        if (failed) *failed = lost->name();
         for (StagedFile* f : open) f->abandon();
-        last_error = why;
+        if (!why.empty()) last_error = why;
         return false;
     }
     bool ok = true;
     for (StagedFile* f : open) {
         const std::string name = f->name();
-        if (!f->commit()) {
-            if (ok && failed) *failed = name;
+        if (!f->commit() && ok) {
+            if (failed) *failed = name;
             ok = false;
         }
     }

@@ -51,6 +51,8 @@ public:
     bool is_open() const { return file_ != nullptr; }
     // Open, or finished and not yet committed.
     bool pending() const { return file_ != nullptr || finished_; }
+    // Opened, then lost to a failure (its temporary file is gone).
+    bool failed() const { return failed_; }
     // Where the content goes while the file is open.
     std::FILE* file() const { return file_; }
     bool write(const void* data, std::size_t size);
@@ -70,12 +72,13 @@ private:
     std::string temporary_;  // empty while writing a device directly
     std::FILE* file_ = nullptr;
     bool finished_ = false;
+    bool failed_ = false;
 };
 
 // Outputs that replace their files together: each is finished; when all were written
-// whole each is renamed over its name, otherwise every temporary file is removed and no
-// old file is touched. Files not pending are passed over. failed, when given, gets the
-// name of the file that failed.
+// whole (none failed before) each is renamed over its name, otherwise every temporary
+// file is removed and no old file is touched. Files never opened are passed over.
+// failed, when given, gets the name of the file that failed.
 bool commit_together(const std::vector<StagedFile*>& files, std::string* failed = nullptr);
 
 // data as the whole new content of name.

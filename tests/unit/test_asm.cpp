@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -462,6 +464,54 @@ TEST_F(AsmTest, HexAndCommandFileLoadTheImageAtItsPhysicalAddress) {
     char name[SYMBOL_NAME_SIZE];
     ASSERT_TRUE(find_symbol(0x7020, name));
     EXPECT_STREQ(name, "start");
+}
+
+// A name the command file can carry loads through the command-file reader; every other is
+// refused with its reason, and a refused one indeed would not load as asked.
+TEST_F(AsmTest, CommandFilesNameOnlyFilesTheirReaderLoads) {
+    EXPECT_EQ(CMC_LINE_LIMIT, SCRIPT_LINE_LIMIT);
+    AsmResult code = assemble_text(" org 1020h\n phys 123456h\nstart: db 0AAh,0BBh\n");  // a 6-digit address
+    ASSERT_TRUE(code.errors.empty());
+    const std::string image(code.image.begin(), code.image.end());
+    // "rd " NAME ".bin" "," and 6 digits: a folder and a file, each within the file system's 255.
+    const std::string folder(140, 'd');
+    std::filesystem::create_directory(folder);
+    const std::string longest = folder + "/" + std::string(CMC_LINE_LIMIT - 3 - 7 - 4 - 141, 'n');
+    const struct {
+        std::string name;
+        CmcLoad load;
+        bool carried;
+    } cases[] = {
+        {"prog.bin", CmcLoad::BINARY, true},
+        {"pr\xc3\xbc" "f,1.bin", CmcLoad::BINARY, true},  // the address follows the last comma
+        {longest + ".bin", CmcLoad::BINARY, true},
+        {longest + "x.bin", CmcLoad::BINARY, false},  // the line would be cut
+        {"prog \xc3\xbc.bin", CmcLoad::BINARY, false},
+        {"prog\t.bin", CmcLoad::BINARY, false},
+        {";prog.bin", CmcLoad::BINARY, false},
+        {"prog.HEX", CmcLoad::BINARY, false},  // loaded as Intel HEX
+        {"prog.zxs", CmcLoad::BINARY, false},
+        {"prog.hex", CmcLoad::HEX, true},
+        {"prog.bin", CmcLoad::HEX, false},
+        {"prog.sym", CmcLoad::SYMBOLS, true},
+        {"a,b.sym", CmcLoad::SYMBOLS, false},
+        {"", CmcLoad::BINARY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = asm_cmc_name_problem(c.name, c.load);
+        EXPECT_EQ(problem.empty(), c.carried) << problem;
+        if (c.load != CmcLoad::BINARY || c.name.empty() || c.name.find_first_of("\t") != std::string::npos) continue;
+        // The binary cases through the reader: the image lands at its address exactly when carried.
+        std::memset(EXTERNAL_ROM + 0x123456, 0, 2);
+        write_temp(c.name, image);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        run_script_file(write_temp("p.cmc", asm_cmc_text(code, c.name, false, "")).c_str());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(EXTERNAL_ROM[0x123456] == 0xAA && EXTERNAL_ROM[0x123457] == 0xBB, c.carried);
+    }
 }
 
 TEST_F(AsmTest, TheListingShowsAddressesBytesAndSource) {
