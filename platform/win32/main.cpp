@@ -11,6 +11,7 @@
 #include "core/machine.h"
 #include "core/serial.h"
 #include "core/startup.h"
+#include "debugger/trace.h"
 #include "platform/win32/debug_windows/debug_windows.h"
 #include "platform/win32/display.h"
 #include "platform/win32/main_window.h"
@@ -36,6 +37,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int show_c
         emulation_loop();
     }
     emulation_running = false;
+    // A trace still open (F9 ends the program with the debug windows up) is put in place
+    // of its name; its log went to a temporary file until now.
+    close_trace();
     release_display();
     shut_down();
     serial_close();
