@@ -162,8 +162,10 @@ bool StagedFile::open(const char* name, bool text) {
             file_ = std::fopen(target_.c_str(), text ? "w" : "wb");
             if (!file_) last_error = std::strerror(errno);
             return file_ != nullptr;
-        case FileKind::MISSING:
         case FileKind::REGULAR:
+            if (!os_may_write(target_.c_str(), &last_error)) return false;
+            break;
+        case FileKind::MISSING:
             break;
     }
     std::string why;

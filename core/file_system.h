@@ -23,6 +23,10 @@ std::FILE* os_create_new(const char* name, bool text, const char* like, bool* ex
 // Renames from to to, replacing a file that is there, in one step.
 bool os_replace(const char* from, const char* to, std::string* why);
 
+// Whether an existing file may be written by this program: a read-only file is not
+// replaced, as it could not be overwritten in place either.
+bool os_may_write(const char* name, std::string* why);
+
 // The name a writer replaces: a symbolic link is followed, so that the link stays and
 // the file it names gets the new content.
 std::string os_replace_target(const char* name);

@@ -93,6 +93,12 @@ bool os_replace(const char* from, const char* to, std::string* why) {
     return false;
 }
 
+bool os_may_write(const char* name, std::string* why) {
+    if (::access(name, W_OK) == 0) return true;
+    *why = reason(errno);
+    return false;
+}
+
 std::string os_replace_target(const char* name) {
     struct stat st;
     if (::lstat(name, &st) != 0 || !S_ISLNK(st.st_mode)) return name;

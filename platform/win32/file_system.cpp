@@ -115,6 +115,13 @@ bool os_replace(const char* from, const char* to, std::string* why) {
     return false;
 }
 
+bool os_may_write(const char* name, std::string* why) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) return true;
+    *why = std::strerror(EACCES);
+    return false;
+}
+
 std::string os_replace_target(const char* name) { return name; }
 
 uint32_t os_process_id() { return static_cast<uint32_t>(GetCurrentProcessId()); }

@@ -86,6 +86,16 @@ TEST_F(FileIoTest, TheReplacedFileKeepsItsPermissionsAndALinkStaysALink) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
+TEST_F(FileIoTest, AReadOnlyFileIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    write_file("kept.bin", "old");
+    ASSERT_EQ(::chmod("kept.bin", 0444), 0);
+    EXPECT_FALSE(write_whole_file("kept.bin", "new", 3));
+    EXPECT_STREQ(file_error(), std::strerror(EACCES));
+    EXPECT_EQ(read_file("kept.bin"), "old");
+    EXPECT_EQ(names(), std::vector<std::string>{"kept.bin"});
+}
+
 TEST_F(FileIoTest, ADeviceIsWrittenDirectlyAndAFolderIsRefused) {
     ASSERT_TRUE(write_whole_file("/dev/null", "abc", 3));
     EXPECT_TRUE(fs::is_character_file("/dev/null"));

@@ -89,6 +89,15 @@ TEST_F(FileSystemTest, AnsiNamesLandWhereFopenPutsThem) {
     }
 }
 
+TEST_F(FileSystemTest, AReadOnlyFileIsNotReplaced) {
+    ASSERT_TRUE(write_whole_file("kept.bin", "old", 3));
+    ASSERT_TRUE(SetFileAttributesA("kept.bin", FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(write_whole_file("kept.bin", "new", 3));
+    EXPECT_EQ(read_back("kept.bin"), "old");
+    EXPECT_EQ(files_starting("kept"), 1);
+    SetFileAttributesA("kept.bin", FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST_F(FileSystemTest, TextFilesGetCrLfAndBinaryFilesTheirBytes) {
     ASSERT_TRUE(write_whole_file("text.txt", "a\nb\n", 4, true));
     EXPECT_EQ(read_back("text.txt"), "a\r\nb\r\n");
