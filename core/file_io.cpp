@@ -24,10 +24,10 @@ constexpr const char* SEPARATORS = "/";
 constexpr std::size_t LONG_NAME = 200;
 constexpr int CREATE_TRIES = 64;
 
-// Names that differ between calls, processes and runs; the exclusive creation makes
-// them unique.
+// Names that differ between calls, threads, processes and runs; the exclusive creation
+// makes them unique.
 uint64_t next_random() {
-    static uint64_t state = [] {
+    thread_local uint64_t state = [] {
         std::random_device device;
         uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device();
         seed ^= static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
