@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
 #include "debugger/disasm_view.h"
@@ -167,19 +168,23 @@ void apply_line(const char* line) {
         if (same_text(key, s.key)) apply_setting(s, value);
 }
 
-// One line of at most CONFIG_LINE_CHARS characters, without its line feed. The tail of
-// an overlong line is dropped: it is not a line of its own (a long comment stays one).
-bool read_line(std::FILE* f, char (&line)[CONFIG_LINE_CHARS + 1]) {
+// One line of at most CONFIG_LINE_CHARS characters from text at `at`, without its line
+// feed. The tail of an overlong line is dropped: it is not a line of its own (a long
+// comment stays one).
+bool read_line(const std::string& text, std::size_t& at, char (&line)[CONFIG_LINE_CHARS + 1]) {
+    if (at >= text.size()) return false;
     std::size_t n = 0;
-    int c;
-    while ((c = std::fgetc(f)) != EOF && c != '\n')
-        if (n < CONFIG_LINE_CHARS) line[n++] = static_cast<char>(c);
+    while (at < text.size()) {
+        const char c = text[at++];
+        if (c == '\n') break;
+        if (n < CONFIG_LINE_CHARS) line[n++] = c;
+    }
     line[n] = '\0';
-    return c != EOF || n > 0;
+    return true;
 }
 
 void report_file_error(const char* what) {
-    std::perror("Error:");
+    std::fprintf(stderr, "Error:: %s\n", file_error());
     std::fputs(what, stdout);
     std::fflush(stdout);
 }
@@ -187,12 +192,12 @@ void report_file_error(const char* what) {
 }  // namespace
 
 bool load_config_file(const char* name) {
-    std::FILE* f = name ? std::fopen(name, "r") : nullptr;
-    if (!f) return false;
+    std::string text;
+    if (read_input_file(name, CONFIG_FILE_LIMIT, text) != ReadResult::OK) return false;
     wanted_symbols = symbol_capacity;
     char line[CONFIG_LINE_CHARS + 1];
-    while (read_line(f, line)) apply_line(line);
-    std::fclose(f);
+    std::size_t at = 0;
+    while (read_line(text, at, line)) apply_line(line);
 
     if (wanted_symbols != symbol_capacity && !resize_symbol_memory(wanted_symbols)) {
         std::fputs("SYMBOL_MEM Arg!\n", stdout);  // the table keeps its old size
@@ -206,11 +211,13 @@ void load_config() {
 }
 
 void save_config() {
-    std::FILE* f = std::fopen(CONFIG_FILE_NAME, "w");
-    if (!f) {
+    // Written whole or not at all: a full disk leaves the settings of the last run.
+    StagedFile file;
+    if (!file.open(CONFIG_FILE_NAME, true)) {
         report_file_error("\nFile zentrix.ini can't be made\n");
         return;
     }
+    std::FILE* f = file.file();
     char key[32];
     for (int w = 0; w < WINDOW_COUNT; ++w) {
         const WindowPlace& place = window_places[w];
@@ -233,6 +240,5 @@ void save_config() {
             case SYMBOL_COUNT: std::fprintf(f, "%s=%u\n", s.key, symbol_capacity); break;
         }
     }
-    const bool written = !std::ferror(f);
-    if (std::fclose(f) != 0 || !written) report_file_error("\nFile zentrix.ini can't be made\n");
+    if (!file.close()) report_file_error("\nFile zentrix.ini can't be made\n");
 }

@@ -4,12 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <queue>
 #include <set>
 
 #include "asm/assembler_impl.h"
+#include "core/file_io.h"
 
 namespace zentrix_asm {
 
@@ -334,11 +333,19 @@ void Assembler::collect_symbols() {
 
 }  // namespace zentrix_asm
 
+namespace {
+std::string failed_path, failure;  // the last read of asm_read_file that failed, and why
+}  // namespace
+
 bool asm_read_file(const std::string& path, std::string& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    contents.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (read_input_file(path.c_str(), ASM_FILE_LIMIT, contents) == ReadResult::OK) return true;
+    failed_path = path;
+    failure = file_error();
+    return false;
+}
+
+std::string asm_read_failure(const std::string& path) {
+    return path == failed_path && !failure.empty() ? " (" + failure + ")" : "";
 }
 
 bool assemble(const std::string& path, AsmResult& result, const AsmReader& reader,

@@ -31,7 +31,14 @@ struct AsmResult {
 
 // Reads a whole file (sources, INCLUDE and INCBIN files); false when it cannot.
 using AsmReader = std::function<bool(const std::string& path, std::string& contents)>;
+// The largest file the assembler reads: sources and INCBIN files alike. No program
+// needs more text, and no image is larger than the 2 MB ROM space.
+constexpr uint64_t ASM_FILE_LIMIT = 16u << 20;
+// The files of the file system: only regular files (a FIFO, a device or a folder is
+// refused at once) of at most ASM_FILE_LIMIT bytes.
 bool asm_read_file(const std::string& path, std::string& contents);
+// " (reason)" when the last read of path by asm_read_file failed, for the message.
+std::string asm_read_failure(const std::string& path);
 
 // Assembles the source file at path. INCLUDE and INCBIN files are looked for beside the
 // file that names them, then in each of include_dirs. True when there were no errors; the
@@ -53,3 +60,13 @@ std::string asm_symbol_text(const AsmResult& result);
 // when sym is not empty, the symbols. Names are as the command file should write them.
 std::string asm_cmc_text(const AsmResult& result, const std::string& image, bool image_is_hex,
                          const std::string& sym);
+// How a command file's "rd" line loads a name: by its extension, a binary image with its
+// address, a HEX file with its base, a symbol file without an address.
+enum class CmcLoad { BINARY, HEX, SYMBOLS };
+// The characters of a command-file line its reader keeps (the rest of a line is lost).
+constexpr std::size_t CMC_LINE_LIMIT = 300;
+// Why the "rd" line for name would not load it as `load` ("" when it would): the reader
+// splits words at blanks and tabs, ends a line at ";" where a word begins, keeps
+// CMC_LINE_LIMIT characters of a line, reads the text after the last comma as the
+// address and chooses the loader by the extension.
+std::string asm_cmc_name_problem(const std::string& name, CmcLoad load);

@@ -32,6 +32,14 @@ struct Candidate {
 
 const std::unordered_map<std::string, std::vector<Candidate>>& mnemonic_table();  // encode.cpp
 
+// The bytes of opcode's illegal form as the disassembly shows it ("ILLEGAL(3Ch)"): the
+// opcode, then the lowest operand bytes that make the form illegal, as many as the
+// disassembly counts; prefix gets the mnemonic the disassembly writes before it ("MOVW"),
+// if any. Empty when the opcode has no illegal form.
+std::vector<uint8_t> illegal_form_bytes(uint8_t opcode, std::string& prefix);  // encode.cpp
+// The mnemonics the disassembly writes before an illegal form.
+bool is_illegal_prefix(const std::string& word);
+
 // ---- Operands ----
 
 enum Kind : uint8_t {
@@ -74,6 +82,7 @@ struct Statement {
     std::string label;
     int label_column = 0;
     std::string word;  // mnemonic or directive, upper case
+    std::string prefix;  // ILLEGAL: the mnemonic written before it (MOVW ILLEGAL(3Ch)), upper case
     int word_column = 0;
     Op op = Op::None;
     std::vector<Operand> operands;
@@ -259,6 +268,7 @@ private:
     void space_directive(SourceFile& f, Statement& s);
     void include_directive(SourceFile& f, Statement& s, unsigned depth);
     void incbin_directive(SourceFile& f, Statement& s);
+    void illegal_directive(SourceFile& f, Statement& s);
     bool operand_count(const SourceFile& f, const Statement& s, std::size_t lo, std::size_t hi);
     bool file_name(const SourceFile& f, const Statement& s, const std::vector<Token>& t, std::string& name);
 

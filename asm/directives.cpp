@@ -1,16 +1,29 @@
 // The directives: IF/ELSE/ENDIF conditional assembly, ORG/BANK/PHYS placement, DB/DW data,
-// DS/ALIGN space, INCLUDE, INCBIN and END; one function each.
+// DS/ALIGN space, INCLUDE, INCBIN, END and ILLEGAL; one function each.
 #include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 
 #include "asm/assembler_impl.h"
 
 namespace zentrix_asm {
 
+namespace {
+
+constexpr unsigned MAX_INCLUDE_DEPTH = 16;
+
+std::string byte_text(int64_t v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02Xh", static_cast<unsigned>(v & 0xFF));
+    return text;
+}
+
+}  // namespace
+
 bool is_directive(const std::string& w) {
-    static const std::unordered_set<std::string> names = {"ORG", "BANK", "PHYS", "DB", "DW", "DS",
+    static const std::unordered_set<std::string> names = {"ORG",  "BANK",  "PHYS", "DB",    "DW",    "DS",
                                                           "INCLUDE", "INCBIN", "IF", "ELSE", "ENDIF", "ALIGN",
-                                                          "END", "MACRO", "ENDM", "REPT", "ENDR"};
+                                                          "END", "MACRO", "ENDM", "REPT",  "ENDR",  "ILLEGAL"};
     return names.count(w) != 0;
 }
 
@@ -29,6 +42,7 @@ void Assembler::directive(SourceFile& f, Statement& s, unsigned depth) {
         error(f, s.line, s.word_column, w + (w == "ENDM" ? " without MACRO" : " without REPT"));
         list_without_bytes(f, s);
     }
+    if (w == "ILLEGAL") return illegal_directive(f, s);
 }
 
 // IF value, ELSE, ENDIF: each IF opens a part, assembled when its value is not 0 and the
@@ -182,7 +196,7 @@ void Assembler::incbin_directive(SourceFile& f, Statement& s) {
     if (it == binaries_.end()) {
         std::string data;
         if (!reader_(path, data)) {
-            error(f, s.line, s.raw[0][0].column, "cannot read " + path);
+            error(f, s.line, s.raw[0][0].column, "cannot read " + path + asm_read_failure(path));
             list_without_bytes(f, s);
             return;
         }
@@ -225,6 +239,32 @@ bool Assembler::file_name(const SourceFile& f, const Statement& s, const std::ve
     }
     name = t[0].text;
     return true;
+}
+
+// ILLEGAL(op), as the disassembly shows an illegal opcode or operand form: the opcode and
+// the operand bytes the disassembly counts into the form, so that the text assembles to
+// an instruction that disassembles to the same text and length. Operand bytes that the
+// text does not show are the lowest that make the form illegal.
+void Assembler::illegal_directive(SourceFile& f, Statement& s) {
+    std::vector<uint8_t> out;
+    int64_t v = 0;
+    bool known = false;
+    if (operand_count(f, s, 1, 1) && raw_value(f, s, s.raw[0], v, known)) {
+        std::string prefix;
+        const std::vector<uint8_t> bytes = v >= 0 && v <= 0xFF ? illegal_form_bytes(static_cast<uint8_t>(v), prefix)
+                                                              : std::vector<uint8_t>{};
+        if (v < 0 || v > 0xFF) {
+            error(f, s.line, s.raw[0][0].column, "an opcode is a byte");
+        } else if (bytes.empty()) {
+            error(f, s.line, s.raw[0][0].column, "opcode " + byte_text(v) + " has no illegal form");
+        } else if (!s.prefix.empty() && s.prefix != prefix) {
+            error(f, s.line, s.word_column, "the illegal form of opcode " + byte_text(v) + " is written " +
+                                                (prefix.empty() ? "" : prefix + " ") + "ILLEGAL(" + byte_text(v) + ")");
+        } else {
+            out = bytes;
+        }
+    }
+    emit(f, s, out);
 }
 
 }  // namespace zentrix_asm

@@ -114,6 +114,43 @@ const std::unordered_map<std::string, std::vector<Candidate>>& mnemonic_table() 
     return table;
 }
 
+std::vector<uint8_t> illegal_form_bytes(uint8_t opcode, std::string& prefix) {
+    const OpcodeInfo& info = instruction_forms[opcode];
+    prefix.clear();
+    switch (info.form) {
+        case F_ILLEGAL: return {opcode};
+        case F_ILLEGAL3: return {opcode, 0x00, 0x00};
+        // Byte 1 with bits 7-6 not 00.
+        case F_ALU_REGS:
+        case F_IND_LOW:
+        case F_IND_HIGH: return {opcode, 0x40};
+        case F_BB_MEM: return {opcode, 0x40, 0x00, 0x00};
+        // These two show their mnemonic before the illegal form.
+        case F_PAIRS: prefix = trimmed_upper(info.mnemonic); return {opcode, 0x40};
+        case F_BIT_MEM: prefix = trimmed_upper(info.mnemonic); return {opcode, 0x40, 0x00};
+        // Mode 00 with bits 5-3 not 000 (two bytes; mode 01 with bits 2-0 set has four).
+        case F_JUMP: return {opcode, 0x08};
+        // Bits 5-3 set: BMOV also with mode 10 or 11, the bit-flag operations with any.
+        case F_BMOV:
+        case F_BFLAG: return {opcode, 0x08, 0x00};
+        default: return {};
+    }
+}
+
+bool is_illegal_prefix(const std::string& word) {
+    static const std::vector<std::string> prefixes = [] {
+        std::vector<std::string> p;
+        for (unsigned op = 0; op < 256; ++op) {
+            std::string prefix;
+            if (!illegal_form_bytes(static_cast<uint8_t>(op), prefix).empty() && !prefix.empty()) p.push_back(prefix);
+        }
+        return p;
+    }();
+    for (const std::string& p : prefixes)
+        if (p == word) return true;
+    return false;
+}
+
 // -1 when the operands do not fit the candidate, else the number of operands taken by
 // conversion (rN as R, rrN as RR, ...).
 int Assembler::match(const SourceFile& f, Statement& s, const Candidate& c) {

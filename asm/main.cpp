@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "asm/assembler.h"
+#include "core/file_io.h"
 
 namespace {
 
@@ -22,14 +22,6 @@ const char* const usage =
     "  -I DIR          look for INCLUDE and INCBIN files here too (after the naming file's folder)\n"
     "Warnings (FILE:LINE:COLUMN: warning: ...) do not change the exit status.\n"
     "Exit status: 0 written, 1 usage, 2 errors in the source or a file not read or written.\n";
-
-bool write_file(const std::string& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
 
 // How the command file names a file: relative to the command file's own directory,
 // since scripts load their files from there.
@@ -91,6 +83,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zentrix-asm: --cmc needs -o or --hex, the image it loads\n");
         return 1;
     }
+    const std::string image_name = cmc.empty() ? "" : name_from(cmc, image.empty() ? hex : image);
+    const std::string sym_name = cmc.empty() || sym.empty() ? "" : name_from(cmc, sym);
+    if (!cmc.empty()) {
+        // The command file must load what it names: a name its reader would cut or
+        // misread is refused before anything is assembled.
+        const struct {
+            const std::string& name;
+            CmcLoad load;
+        } named[] = {{image_name, image.empty() ? CmcLoad::HEX : CmcLoad::BINARY}, {sym_name, CmcLoad::SYMBOLS}};
+        for (const auto& n : named) {
+            if (n.name.empty() && n.load == CmcLoad::SYMBOLS) continue;
+            const std::string problem = asm_cmc_name_problem(n.name, n.load);
+            if (!problem.empty()) {
+                std::fprintf(stderr, "zentrix-asm: --cmc cannot name \"%s\": %s\n", n.name.c_str(), problem.c_str());
+                return 2;
+            }
+        }
+    }
     AsmResult result;
     const bool assembled = assemble(source, result, asm_read_file, include_dirs);
     for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
@@ -109,16 +119,26 @@ int main(int argc, char** argv) {
         {image, image.empty() ? "" : image_data},
         {hex, hex.empty() ? "" : asm_hex_text(result)},
         {sym, sym.empty() ? "" : asm_symbol_text(result)},
-        {cmc, cmc.empty() ? "" : asm_cmc_text(result, name_from(cmc, image.empty() ? hex : image), image.empty(),
-                                              sym.empty() ? "" : name_from(cmc, sym))},
+        {cmc, cmc.empty() ? "" : asm_cmc_text(result, image_name, image.empty(), sym_name)},
         {listing, result.listing},
     };
-    for (const Output& o : outputs) {
+    // Every output is written whole beside its name first; only when all of them were
+    // does any replace its file, so a run that fails writes no file.
+    StagedFile staged[sizeof outputs / sizeof outputs[0]];
+    std::vector<StagedFile*> files;
+    for (std::size_t i = 0; i < sizeof outputs / sizeof outputs[0]; ++i) {
+        const Output& o = outputs[i];
         if (o.path.empty()) continue;
-        if (!write_file(o.path, o.data)) {
-            std::fprintf(stderr, "zentrix-asm: cannot write %s\n", o.path.c_str());
+        if (!staged[i].open(o.path.c_str()) || !staged[i].write(o.data.data(), o.data.size())) {
+            std::fprintf(stderr, "zentrix-asm: cannot write %s: %s\n", o.path.c_str(), file_error());
             return 2;
         }
+        files.push_back(&staged[i]);
+    }
+    std::string failed;
+    if (!commit_together(files, &failed)) {
+        std::fprintf(stderr, "zentrix-asm: cannot write %s: %s\n", failed.c_str(), file_error());
+        return 2;
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // The texts: the listing's lines as a pass places them, and the output files' contents
 // (Intel HEX, the symbol file, the command file) from an assembled result.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "asm/assembler_impl.h"
 
@@ -171,11 +173,46 @@ std::string asm_symbol_text(const AsmResult& result) {
 }
 
 std::string asm_cmc_text(const AsmResult& result, const std::string& image, bool image_is_hex, const std::string& sym) {
-    char line[600];
+    char address[16];
+    std::snprintf(address, sizeof address, "%X", image_is_hex ? result.start & 0x1F0000 : result.start);
     std::string text = "; written by zentrix-asm: the program image and its symbols\n";
-    std::snprintf(line, sizeof line, "rd %s,%X\n", image.c_str(),
-                  image_is_hex ? result.start & 0x1F0000 : result.start);
-    text += line;
+    text += "rd " + image + "," + address + "\n";
     if (!sym.empty()) text += "rd " + sym + "\n";
     return text;
+}
+
+std::string asm_cmc_name_problem(const std::string& name, CmcLoad load) {
+    if (name.empty()) return "the name is empty";
+    if (name.find_first_of(" \t") != std::string::npos)
+        return "it holds a blank or a tab, where a command file splits its words";
+    if (name.find_first_of("\r\n") != std::string::npos) return "it holds a line end";
+    if (name[0] == ';') return "it begins with \";\", which makes the rest of the line a comment";
+    if (load == CmcLoad::SYMBOLS && name.find(',') != std::string::npos)
+        return "it holds a comma: the text after the last comma would be read as an address";
+    const std::size_t line = 3 + name.size() + (load == CmcLoad::SYMBOLS ? 0 : 1 + 6);  // "rd NAME,ADDRESS"
+    if (line > CMC_LINE_LIMIT)
+        return "its line would be longer than the " + std::to_string(CMC_LINE_LIMIT) +
+               " characters a command file's line keeps";
+    // The loader goes by the extension, in either case.
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t separator = name.find_last_of("/\\");
+    std::string extension = dot == std::string::npos || (separator != std::string::npos && dot < separator)
+                                ? ""
+                                : name.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    switch (load) {
+        case CmcLoad::BINARY:
+            if (extension == ".hex" || extension == ".zxs" || extension == ".sym")
+                return "a command file loads a " + extension + " file as " +
+                       (extension == ".hex" ? "Intel HEX" : extension == ".zxs" ? "a state" : "symbols") +
+                       ", not as a binary image";
+            break;
+        case CmcLoad::HEX:
+            if (extension != ".hex") return "a command file loads Intel HEX only from a name ending in .hex";
+            break;
+        case CmcLoad::SYMBOLS:
+            if (extension != ".sym") return "a command file loads symbols only from a name ending in .sym";
+            break;
+    }
+    return "";
 }

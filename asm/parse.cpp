@@ -280,7 +280,7 @@ SourceFile* Assembler::load(const std::string& path, std::string& why) {
     if (it != files_.end()) return it->second.get();
     std::string text;
     if (!reader_(path, text)) {
-        why = "cannot read " + path;
+        why = "cannot read " + path + asm_read_failure(path);
         return nullptr;
     }
     auto f = std::make_unique<SourceFile>();
@@ -343,6 +343,13 @@ void Assembler::parse_line(SourceFile& f, Statement& s, const std::vector<Token>
     if (!s.word.empty() && s.word[0] == '.' && is_directive(s.word.substr(1))) s.word.erase(0, 1);  // .ORG as ORG
     s.word_column = t[i].column;
     s.op = Op::Cmd;
+    // An illegal form after the mnemonic the disassembly writes before it: MOVW ILLEGAL(3Ch).
+    if (is_illegal_prefix(s.word) && i + 2 < t.size() && t[i + 1].type == T_IDENT && upper(t[i + 1].text) == "ILLEGAL" &&
+        t[i + 2].type == T_OP && t[i + 2].text == "(") {
+        s.prefix = s.word;
+        s.word = "ILLEGAL";
+        s.word_column = t[++i].column;
+    }
     s.raw = operand_tokens(t, i + 1);
     const bool directive = is_directive(s.word);
     if (!directive && !mnemonic_table().count(s.word)) {

@@ -2,11 +2,12 @@
 // offset and Intel HEX files relative to a physical base. Nothing but these writes ROM.
 #include "core/loaders.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/machine.h"
 
 namespace {
@@ -14,16 +15,19 @@ namespace {
 constexpr uint32_t PHYSICAL_MASK = 0x1FFFFF;
 constexpr std::size_t HEX_RECORD_MAX = 4 + 255 + 1;  // header, data, checksum
 
-// The run-time library's reason, then the file name, as the loaders report it.
-std::FILE* open_image(const char* name, const char* mode) {
-    std::FILE* f = name ? std::fopen(name, mode) : nullptr;
-    if (!f) {
-        std::perror("Error:");
-        std::printf("\nFile %s not present\n", name ? name : "");
-        std::fflush(stdout);
-    }
-    return f;
+// The reason, then the file name, as the loaders report a file they cannot read.
+void report_unreadable(const char* name) {
+    std::fprintf(stderr, "Error:: %s\n", file_error());
+    std::printf("\nFile %s not present\n", name ? name : "");
+    std::fflush(stdout);
 }
+
+// The text of a HEX file, read as getc would.
+struct Text {
+    const std::string& bytes;
+    std::size_t at = 0;
+    int get() { return at < bytes.size() ? static_cast<unsigned char>(bytes[at++]) : EOF; }
+};
 
 int hex_digit(int c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -34,8 +38,8 @@ int hex_digit(int c) {
 
 bool is_control(int c) { return c < 0x20 || c == 0x7F; }
 
-void skip_line(std::FILE* f, int c) {
-    while (c != '\n' && c != EOF) c = std::getc(f);
+void skip_line(Text& f, int c) {
+    while (c != '\n' && c != EOF) c = f.get();
 }
 
 enum class Line { Record, Bad, End };
@@ -43,13 +47,13 @@ enum class Line { Record, Bad, End };
 // Reads the rest of a ":" line (of any length) into bytes: pairs of hexadecimal digits
 // up to the first control character. Only the first HEX_RECORD_MAX bytes are kept; the
 // digits after them are still checked. The rest of the line is consumed.
-Line read_hex_record(std::FILE* f, std::vector<uint8_t>& bytes, std::size_t& count) {
+Line read_hex_record(Text& f, std::vector<uint8_t>& bytes, std::size_t& count) {
     bytes.assign(HEX_RECORD_MAX, 0);
     count = 0;
     int high = -1;
     int c;
     for (;;) {
-        c = std::getc(f);
+        c = f.get();
         if (c == EOF || is_control(c)) break;
         const int d = hex_digit(c);
         if (d < 0) {
@@ -72,36 +76,29 @@ Line read_hex_record(std::FILE* f, std::vector<uint8_t>& bytes, std::size_t& cou
 }  // namespace
 
 bool load_binary_file(const char* name, uint32_t offset) {
-    std::FILE* f = open_image(name, "rb");
-    if (!f) return false;
-    // Read at most one byte more than fits, so that an image too long is refused whole.
-    // The buffer grows with what the file holds (steps from 4 KB, doubling), not with
-    // the room left, which is up to 2 MB for a small image at a low offset.
+    // An image too long for the room above offset is refused whole, before it is read.
     const uint64_t room = offset <= EXTERNAL_ROM_SIZE ? EXTERNAL_ROM_SIZE - offset : 0;
-    std::vector<uint8_t> image;
-    std::size_t got = 0;
-    for (std::size_t step = 4096; got <= room; step *= 2) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(step, room + 1 - got));
-        image.resize(got + want);
-        const std::size_t n = std::fread(image.data() + got, 1, want, f);
-        got += n;
-        if (n < want) break;
-    }
-    std::fclose(f);
-    if (offset > EXTERNAL_ROM_SIZE || got > room || !EXTERNAL_ROM) return false;
-    if (got) std::memcpy(EXTERNAL_ROM + offset, image.data(), got);
+    std::string image;
+    const ReadResult read = read_input_file(name, room, image);
+    if (read == ReadResult::UNREADABLE) report_unreadable(name);
+    if (read != ReadResult::OK || offset > EXTERNAL_ROM_SIZE || !EXTERNAL_ROM) return false;
+    if (!image.empty()) std::memcpy(EXTERNAL_ROM + offset, image.data(), image.size());
     return true;
 }
 
 bool load_hex_file(const char* name, uint32_t base) {
-    std::FILE* f = open_image(name, "r");
-    if (!f) return false;
+    std::string bytes;
+    if (read_input_file(name, HEX_FILE_LIMIT, bytes) != ReadResult::OK) {
+        report_unreadable(name);
+        return false;
+    }
+    Text f{bytes};
     std::vector<uint8_t> record;
     uint32_t segment = 0;   // 64 KB steps taken so far
     uint32_t last_end = 0;  // address + count of the previous data record (17 bits)
     bool ok = true;
     for (;;) {
-        const int c = std::getc(f);
+        const int c = f.get();
         if (c == EOF) break;
         if (c != ':') {
             skip_line(f, c);
@@ -136,6 +133,5 @@ bool load_hex_file(const char* name, uint32_t base) {
         }
         if (line == Line::End) break;
     }
-    std::fclose(f);
     return ok;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/loop.h"
 #include "core/machine.h"
 #include "core/registers.h"
@@ -63,7 +64,7 @@ bool state_file_name(char* name, std::size_t capacity) {
     return true;
 }
 
-bool save_state(char* name, std::size_t capacity) {
+bool stage_state(char* name, std::size_t capacity, StagedFile& file) {
     if (!name || capacity == 0 || !regions_present()) return false;
     if (!state_file_name(name, capacity)) return false;
 
@@ -80,17 +81,20 @@ bool save_state(char* name, std::size_t capacity) {
         image[OFF_BRAM_BANK] = bram_bank;
         std::memcpy(&image[OFF_BRAM], BRAM, BRAM_SIZE);
     }
+    return file.open(name) && file.write(image.data(), image.size());
+}
 
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;  // a full disk is a failed save, not a short file
+bool save_state(char* name, std::size_t capacity) {
+    // A full disk is a failed save, and the state that was there stays.
+    StagedFile file;
+    return stage_state(name, capacity, file) && file.close();
 }
 
 bool load_state(const char* name) {
     if (!name || !regions_present()) return false;
-    std::FILE* f = std::fopen(name, "rb");
+    // Only a regular file: a FIFO or a device would keep the load waiting. Only the
+    // first STATE_V01_SIZE bytes are ever read.
+    std::FILE* f = open_input_file(name);
     if (!f) return false;
     // Read the whole state before touching the machine: a foreign or truncated file
     // changes nothing. Bytes past the version's size are ignored. The V00 part first;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/file_io.h"
 #include "debugger/code_data_log.h"
 #include "debugger/disasm.h"
 #include "debugger/symbols.h"
@@ -91,9 +92,8 @@ std::string disassembly_text(uint32_t start, uint32_t end, bool data_as_db) {
 
 bool write_disassembly(const char* name, uint32_t start, uint32_t end, bool data_as_db) {
     if (end <= start) return true;
-    std::FILE* f = std::fopen(name, "w");
-    if (!f) return false;
+    // Written whole or not at all: a failed listing leaves the file it would replace.
     const std::string text = disassembly_text(start, end, data_as_db);
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && written;
+    StagedFile file;
+    return file.open(name, true) && file.write(text.data(), text.size()) && file.close();
 }

@@ -31,7 +31,7 @@ void layout_disasm_rows(uint16_t address, int fit, DisasmRows& out);
 // instructions. The console's `disasm` and Disasm To File show this.
 std::string disassembly_text(uint32_t start, uint32_t end, bool data_as_db);
 // Writes disassembly_text into a file. Nothing is created when end <= start; false when
-// the file cannot be created or written.
+// the file cannot be written whole (the file it would replace then stays as it was).
 bool write_disassembly(const char* name, uint32_t start, uint32_t end, bool data_as_db = false);
 // Whether Disasm To File shows the log's data as DB rows ("Data As DB" of the disassembly
 // window's Options menu).

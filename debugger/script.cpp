@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/host.h"
 #include "core/loaders.h"
 #include "core/machine.h"
@@ -280,16 +281,11 @@ bool load_file_by_extension(const std::string& path, bool has_address, uint32_t 
 }
 
 bool run_script_file(const char* name, ScriptReport* report) {
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) {
+    std::string content;
+    if (read_input_file(name, SCRIPT_FILE_LIMIT, content) != ReadResult::OK) {
         report_missing_file(name);
         return false;
     }
-    std::string content;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    std::fclose(f);
 
     std::string full = full_path_of(name);
     if (debug_mode) host_message_box(full.c_str(), "Script path", BOX_OK | BOX_EXCLAMATION);

@@ -12,6 +12,9 @@ constexpr std::size_t SCRIPT_CALL_DEPTH = 20;   // calls that may be pending at 
 // blocks that each call the next one several times would run for hours, so a script
 // that reaches this many lines is stopped (with a note on standard output).
 constexpr std::size_t SCRIPT_RUN_LIMIT = 1000000;
+// The largest command file read (only a regular file is): a megabyte is thousands of
+// lines, more than any set of loads, breakpoints and blocks needs.
+constexpr uint64_t SCRIPT_FILE_LIMIT = 1u << 20;
 
 constexpr std::size_t SCRIPT_REPORTS = 20;  // lines of each kind a report keeps
 
@@ -26,7 +29,7 @@ struct ScriptReport {
     std::size_t not_kept = 0;  // lines past SCRIPT_REPORTS of a kind
 };
 
-// True at the end of the file; false when it cannot be opened, on a "}" without a
+// True at the end of the file; false when it cannot be read, on a "}" without a
 // call, on a call nested deeper than SCRIPT_CALL_DEPTH and after SCRIPT_RUN_LIMIT lines.
 // Without a report, the unknown command words are named on standard error.
 bool run_script_file(const char* name, ScriptReport* report = nullptr);

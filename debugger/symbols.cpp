@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_io.h"
 #include "core/host.h"
 #include "core/machine.h"
 
@@ -62,32 +63,26 @@ uint32_t field_hex(const char* s, std::size_t n) {
     return v;
 }
 
-// One text line of at most LINE_LIMIT characters, the line feed included when it fits;
-// the rest of a longer line is dropped. CR LF reads as LF, as a text-mode stream gives
-// it. Returns the length, or -1 at the end of the file.
-long read_line(std::FILE* f, char* line) {
+// One text line of at most LINE_LIMIT characters from text at `at`, the line feed
+// included when it fits; the rest of a longer line is dropped. CR LF reads as LF, as a
+// text-mode stream gives it. Returns the length, or -1 at the end of the text.
+long read_line(const std::string& text, std::size_t& at, char* line) {
+    if (at >= text.size()) return -1;
     std::size_t n = 0;
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\r') {
-            int next = std::fgetc(f);
-            if (next == '\n') c = '\n';
-            else if (next != EOF) std::ungetc(next, f);
-        }
-        if (n < LINE_LIMIT) line[n++] = static_cast<char>(c);
+    while (at < text.size()) {
+        char c = text[at++];
+        if (c == '\r' && at < text.size() && text[at] == '\n') c = text[at++];
+        if (n < LINE_LIMIT) line[n++] = c;
         if (c == '\n') break;
     }
     line[n] = 0;
-    return any ? static_cast<long>(n) : -1;
+    return static_cast<long>(n);
 }
 
 }  // namespace
 
 void report_missing_file(const char* name) {
-    int error = errno;
-    std::fprintf(stderr, "Error:: %s\n", std::strerror(error));
+    std::fprintf(stderr, "Error:: %s\n", file_error());
     std::printf("\nFile %s not present\n", name);
 }
 
@@ -168,15 +163,16 @@ void clear_symbols() {
 }
 
 bool load_symbol_file(const char* name) {
-    std::FILE* f = std::fopen(name, "rb");
-    if (!f) {
+    std::string text;
+    if (read_input_file(name, SYMBOL_FILE_LIMIT, text) != ReadResult::OK) {
         report_missing_file(name);
         return false;
     }
     clear_symbols();
     char line[LINE_LIMIT + 1];
     long length;
-    while ((length = read_line(f, line)) >= 0) {
+    std::size_t at = 0;
+    while ((length = read_line(text, at, line)) >= 0) {
         for (std::size_t c = 0; c < COLUMNS; ++c) {
             std::size_t start = c * COLUMN_WIDTH;
             if (static_cast<std::size_t>(length) < start + COLUMN_WIDTH) break;
@@ -191,12 +187,8 @@ bool load_symbol_file(const char* name) {
             while (i < 25 && col[i] != 0 && n < SYMBOL_NAME_SIZE - 1) r.name[n++] = col[i++];
             r.name[n] = 0;
             if (n == 0) continue;  // an empty name would read back as a free slot
-            if (!insert_symbol(r)) {
-                std::fclose(f);
-                return false;
-            }
+            if (!insert_symbol(r)) return false;
         }
     }
-    std::fclose(f);
     return true;
 }

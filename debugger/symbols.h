@@ -7,6 +7,9 @@
 
 constexpr uint32_t SYMBOL_KEY_LIMIT = 0x1FFFFF;  // keys are 21-bit physical addresses
 constexpr std::size_t SYMBOL_NAME_SIZE = 17;     // 16 characters and the terminator
+// The largest symbol file read: a symbol for every one of the 2M physical addresses, in
+// columns of 26 characters three to a line, is 56 MB.
+constexpr uint64_t SYMBOL_FILE_LIMIT = 64u << 20;
 
 // One record: bytes 0-1 the address (low byte first, low 13 bits used), byte 2 the
 // bank, bytes 3-19 the NUL-terminated name; a record whose name is empty is free.
@@ -39,9 +42,10 @@ bool find_symbol_by_name(const char* name, SymbolRecord* record);
 bool insert_symbol(const SymbolRecord& record);
 // Empties the table.
 void clear_symbols();
-// Reads a symbol file: up to three 26-character columns per line, each "AAAA:BBB name".
+// Reads a symbol file: up to three 26-character columns per line, each "AAAA:BBB name";
+// only a regular file of at most SYMBOL_FILE_LIMIT bytes.
 bool load_symbol_file(const char* name);
 
-// The messages of a file that cannot be opened: "Error:: <reason>" on standard error,
+// The messages of a file that cannot be read: "Error:: <reason>" on standard error,
 // "\nFile <name> not present\n" on standard output.
 void report_missing_file(const char* name);

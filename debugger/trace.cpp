@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/interrupts.h"
 #include "core/registers.h"
@@ -12,6 +13,7 @@
 namespace {
 
 std::string open_name;
+StagedFile staged;  // the log until it is closed: a temporary file beside its name
 
 // Opcodes whose text can begin with "CAL" or "RET": CALL, CALL through a pair or a
 // vector, CALS and RET. Everything else is skipped without disassembling it.
@@ -26,21 +28,23 @@ const char* const kind_names[4] = {"VRAM->VRAM", "ROM->VRAM", "EXT RAM->VRAM", "
 
 bool open_trace(const char* name) {
     close_trace();
-    if (!name) return false;
-    trace_file = std::fopen(name, "w");
-    if (!trace_file) return false;
+    if (!name || !staged.open(name, true)) return false;
+    trace_file = staged.file();
     update_step_hooks();
     open_name = name;
     return true;
 }
 
+StagedFile end_trace() {
+    trace_file = nullptr;
+    update_step_hooks();
+    open_name.clear();
+    return std::move(staged);
+}
+
 bool close_trace() {
     if (!trace_file) return true;
-    const bool written = !std::ferror(trace_file);
-    const bool closed = std::fclose(trace_file) == 0;
-    trace_file = nullptr;
-    open_name.clear();
-    return written && closed;
+    return end_trace().close();
 }
 
 const char* trace_name() { return open_name.c_str(); }

@@ -7,11 +7,18 @@
 #include <string>
 
 #include "core/debug_hooks.h"
+#include "core/file_io.h"
 
-// Closes an open trace first; creates (or replaces) the named text file.
+// Closes an open trace first; starts the named text file. The log goes to a temporary
+// file beside it until the trace is closed, so that the file it replaces stays whole
+// until then (also when the program is killed).
 bool open_trace(const char* name);
-// False when some of the log could not be written (a full disk); true with no trace open.
+// Ends the trace and puts the log in place of its name; false when some of it could
+// not be written (a full disk), and the old file then stays. True with no trace open.
 bool close_trace();
+// Ends the trace and hands its file over unfinished, for a caller that replaces it
+// together with other outputs (or not at all).
+StagedFile end_trace();
 // The name of the open trace file ("" while tracing is off).
 const char* trace_name();
 

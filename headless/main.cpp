@@ -2,11 +2,11 @@
 // images for a number of frames or up to an address and writes what the run left
 // behind: state files, PCX pictures, raw video memory, trace logs and sound as WAV.
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "app/config.h"
 #include "app/console_input.h"
 #include "app/input.h"
+#include "core/file_io.h"
 #include "core/loaders.h"
 #include "core/loop.h"
 #include "core/machine.h"
@@ -45,6 +46,18 @@ uint16_t stop_pc = 0;
 std::vector<uint8_t> samples;  // the sound device's samples since the last frame end
 WavFile wav;
 
+// SIGINT and SIGTERM end the run at the next frame end, as the frame limit does, so that
+// every output is written whole. A second one ends the program at once; the files the
+// run was to replace are then left as they were.
+volatile std::sig_atomic_t interrupted_by = 0;
+
+extern "C" void on_signal(int number) {
+    interrupted_by = number;
+    std::signal(number, SIG_DFL);
+}
+
+const char* signal_name(int number) { return number == SIGINT ? "SIGINT" : "SIGTERM"; }
+
 // Button and touch events at frame boundaries: a press is held from the start of
 // frame `from` to the end of frame `to` (frames count from 0).
 void apply_inputs_before_frame(uint32_t frame) {
@@ -73,8 +86,8 @@ void on_frame() {
     flush_sound();
     apply_inputs_after_frame(frames_done);
     ++frames_done;
-    // The console's runs end at their own frame limits.
-    if (!opts.debug && frames_done >= opts.frames) quit_requested = true;
+    // The console's runs end at their own frame limits; a signal ends any run.
+    if ((!opts.debug && frames_done >= opts.frames) || interrupted_by) quit_requested = true;
     else apply_inputs_before_frame(frames_done);
 }
 
@@ -84,41 +97,33 @@ void on_stop() {
     stop_pc = pc;
 }
 
-bool write_file(const char* name, const uint8_t* data, std::size_t length) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(data, 1, length, f) == length;
-    return std::fclose(f) == 0 && ok;
+// Only a regular file of a size the reader takes: a FIFO or a device would block the
+// run or never end. why gets the reason of a refusal.
+bool readable(const std::string& name, uint64_t limit, std::string* why) {
+    if (check_input_file(name.c_str(), limit) == ReadResult::OK) return true;
+    *why = file_error();
+    return false;
 }
 
-// A file that can be opened for reading. A folder is none, although some systems open
-// one (and then read nothing from it).
-bool readable(const std::string& name) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(name, ignored)) return false;
-    std::FILE* f = std::fopen(name.c_str(), "r");
-    if (!f) return false;
-    std::fclose(f);
-    return true;
-}
-
-int fail_load(const std::string& what, const std::string& name) {
-    std::fprintf(stderr, "zentrix-headless: cannot load %s \"%s\"\n", what.c_str(), name.c_str());
+int fail_load(const std::string& what, const std::string& name, const std::string& why) {
+    std::fprintf(stderr, "zentrix-headless: cannot load %s \"%s\"%s%s\n", what.c_str(), name.c_str(),
+                 why.empty() ? "" : ": ", why.c_str());
     return 2;
 }
 
 // A state file that cannot be loaded, with the name --save-state would have written for
 // it when that one is there.
-int fail_state(const std::string& name) {
+int fail_state(const std::string& name, const std::string& why) {
     std::vector<char> saved(name.begin(), name.end());
     saved.resize(saved.size() + 8, '\0');
     state_file_name(saved.data(), saved.size());
-    if (saved.data() != name && readable(saved.data())) {
+    std::string ignored;
+    if (saved.data() != name && readable(saved.data(), NO_SIZE_LIMIT, &ignored)) {
         std::fprintf(stderr, "zentrix-headless: cannot load state file \"%s\" (state files end in .zxs: \"%s\" is there)\n",
                      name.c_str(), saved.data());
         return 2;
     }
-    return fail_load("state file", name);
+    return fail_load("state file", name, why);
 }
 
 // A command file: what it could not load ends the run with 2, after its lines are named.
@@ -148,30 +153,35 @@ int run_loads() {
         if ((step.kind == LoadStep::BINARY || step.kind == LoadStep::HEX) &&
             address_of(step.address, true, 0x1FFFFF, step.kind == LoadStep::BINARY ? "--bin" : "--hex", &address))
             return 1;
+        const char* file = step.file.c_str();
+        std::string why;  // stays empty when the file was read but not taken
         switch (step.kind) {
             case LoadStep::SCRIPT: {
                 // As on the emulator's command line, a script's own result does not matter;
                 // a command file that cannot be read, or a load in it that fails, stops the run.
-                if (!readable(step.file)) return fail_load("command file", step.file);
+                if (!readable(step.file, SCRIPT_FILE_LIMIT, &why)) return fail_load("command file", step.file, why);
                 const int status = run_command_file(step.file);
                 if (status) return status;
                 quit_requested = false;
                 break;
             }
-            case LoadStep::BINARY:
-                if (!readable(step.file) || !load_binary_file(step.file.c_str(), address))
-                    return fail_load("binary", step.file);
+            case LoadStep::BINARY: {
+                const uint64_t room = address <= EXTERNAL_ROM_SIZE ? EXTERNAL_ROM_SIZE - address : 0;
+                if (!readable(step.file, room, &why) || !load_binary_file(file, address))
+                    return fail_load("binary", step.file, why);
                 break;
+            }
             case LoadStep::HEX:
-                if (!readable(step.file) || !load_hex_file(step.file.c_str(), address))
-                    return fail_load("HEX file", step.file);
+                if (!readable(step.file, HEX_FILE_LIMIT, &why) || !load_hex_file(file, address))
+                    return fail_load("HEX file", step.file, why);
                 break;
             case LoadStep::STATE:
-                if (!readable(step.file) || !load_state(step.file.c_str())) return fail_state(step.file);
+                if (!readable(step.file, NO_SIZE_LIMIT, &why) || !load_state(file))
+                    return fail_state(step.file, why);
                 break;
             case LoadStep::CONFIG:
-                if (!readable(step.file) || !load_config_file(step.file.c_str()))
-                    return fail_load("configuration", step.file);
+                if (!readable(step.file, CONFIG_FILE_LIMIT, &why) || !load_config_file(file))
+                    return fail_load("configuration", step.file, why);
                 break;
         }
     }
@@ -181,36 +191,56 @@ int run_loads() {
     return 0;
 }
 
-// Writes the end-of-run outputs; false (with a message) when one cannot be written.
+void cannot_write(const char* what, const std::string& name) {
+    std::fprintf(stderr, "zentrix-headless: cannot write %s\"%s\": %s\n", what, name.c_str(), file_error());
+}
+
+// Writes every output of the run whole, then puts them in place together: when one
+// cannot be written, none replaces its file (false, with a message).
 bool write_outputs() {
     bool ok = true;
+    StagedFile state, picture, vram;
+    StagedFile trace = end_trace();
+    if (trace.is_open() && !trace.finish()) {
+        cannot_write("trace file ", opts.trace);
+        ok = false;
+    }
     if (!opts.save_state.empty()) {
         std::vector<char> name(opts.save_state.begin(), opts.save_state.end());
         name.resize(name.size() + 8, '\0');
-        if (!save_state(name.data(), name.size())) {
-            std::fprintf(stderr, "zentrix-headless: cannot write state file \"%s\"\n", name.data());
+        if (!stage_state(name.data(), name.size(), state) || !state.finish()) {
+            cannot_write("state file ", name.data());
             ok = false;
         } else if (!opts.quiet) {
             std::printf("state saved as \"%s\"\n", name.data());
         }
     }
-    if (!opts.pcx.empty() && !write_pcx(opts.pcx.c_str(), opts.scale, lcd_width, lcd_height)) {
-        std::fprintf(stderr, "zentrix-headless: cannot write picture \"%s\" (%ux%u at scale %u)\n",
-                     opts.pcx.c_str(), lcd_width, lcd_height, opts.scale);
+    if (!opts.pcx.empty() && !(stage_pcx(opts.pcx.c_str(), opts.scale, lcd_width, lcd_height, picture) &&
+                               picture.finish())) {
+        if (geometry_valid()) cannot_write("picture ", opts.pcx);
+        else std::fprintf(stderr, "zentrix-headless: cannot write picture \"%s\" (%ux%u at scale %u)\n",
+                          opts.pcx.c_str(), lcd_width, lcd_height, opts.scale);
         ok = false;
     }
-    if (!opts.dump_vram.empty() && !write_file(opts.dump_vram.c_str(), VIDEO_RAM, VIDEO_RAM_SIZE)) {
-        std::fprintf(stderr, "zentrix-headless: cannot write \"%s\"\n", opts.dump_vram.c_str());
+    if (!opts.dump_vram.empty() &&
+        !(vram.open(opts.dump_vram.c_str()) && vram.write(VIDEO_RAM, VIDEO_RAM_SIZE) && vram.finish())) {
+        cannot_write("", opts.dump_vram);
         ok = false;
     }
     if (!opts.wav.empty()) {
         flush_sound();
-        if (!wav.close()) {
-            std::fprintf(stderr, "zentrix-headless: cannot write \"%s\"\n", opts.wav.c_str());
+        if (!wav.finish()) {
+            cannot_write("", opts.wav);
             ok = false;
         }
     }
-    return ok;
+    if (!ok) return false;  // the staged files are dropped: every old file stays
+    std::string failed;
+    if (!commit_together({&trace, &state, &picture, &vram, &wav.staged()}, &failed)) {
+        cannot_write("", failed);
+        return false;
+    }
+    return true;
 }
 
 // The console's answers go to standard output as it was; the machine's own notes there
@@ -226,7 +256,7 @@ std::FILE* take_answer_stream() {
 // The console after the loads: commands until quit or the end of the input.
 int run_console(std::FILE* answers) {
     LineReader reader;
-    if (!reader.open(opts.debug_file, answers)) return fail_load("debugger command file", opts.debug_file);
+    if (!reader.open(opts.debug_file, answers)) return fail_load("debugger command file", opts.debug_file, "");
     console_input_commands();
     ConsoleSettings settings;
     settings.json = opts.json;
@@ -269,6 +299,8 @@ int main(int argc, char** argv) {
     }
     pixel_format = PIXEL_FORMAT_32;
     sound_startup_note = opts.verbose;  // "Please wait. Autodetecting..." of the emulator's start
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
 
     alloc_machine_memory();
     if (quit_requested) return 2;
@@ -289,16 +321,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opts.until_pc_set) add_breakpoint(until_pc, 0x01, 0xFFFF, false);
+    // The outputs that grow during the run go to temporary files until it ends; when one
+    // cannot be started, the other is dropped with its temporary file.
     if (!opts.trace.empty()) {
         if (!open_trace(opts.trace.c_str())) {
-            std::fprintf(stderr, "zentrix-headless: cannot create trace file \"%s\"\n", opts.trace.c_str());
+            std::fprintf(stderr, "zentrix-headless: cannot create trace file \"%s\": %s\n", opts.trace.c_str(),
+                         file_error());
             return 2;
         }
         trace_options = opts.trace_options;
     }
     if (!opts.wav.empty()) {
         if (!wav.open(opts.wav.c_str())) {
-            std::fprintf(stderr, "zentrix-headless: cannot create \"%s\"\n", opts.wav.c_str());
+            std::fprintf(stderr, "zentrix-headless: cannot create \"%s\": %s\n", opts.wav.c_str(), file_error());
+            end_trace().abandon();
             return 2;
         }
         headless_sound_capture = &samples;
@@ -310,10 +346,9 @@ int main(int argc, char** argv) {
         apply_inputs_before_frame(0);
         status = run_console(answers);
         if (status) return status;
-        const std::string trace = trace_name();  // the session may have opened another
-        bool ok = close_trace();
-        if (!ok) std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", trace.c_str());
-        ok = write_outputs() && ok;
+        // The trace open at the end (the session may have opened another) goes in place
+        // with the other outputs.
+        bool ok = write_outputs();
         ok = write_following(opts) && ok;
         if (!ok) return 2;
         return console_failed() ? 4 : 0;
@@ -321,7 +356,7 @@ int main(int argc, char** argv) {
 
     // The machine starts running, as the emulator's does once its windows are up.
     run_permission = true;
-    quit_requested = opts.frames == 0;
+    quit_requested = opts.frames == 0 || interrupted_by;
     apply_inputs_before_frame(0);
     uint64_t instructions_before = instructions_executed;
     auto start = std::chrono::steady_clock::now();
@@ -331,12 +366,7 @@ int main(int argc, char** argv) {
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t instructions = instructions_executed - instructions_before;
 
-    bool outputs_ok = true;
-    if (!close_trace()) {
-        std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", opts.trace.c_str());
-        outputs_ok = false;
-    }
-    outputs_ok = write_outputs() && outputs_ok;
+    bool outputs_ok = write_outputs();
     outputs_ok = write_following(opts) && outputs_ok;
 
     if (opts.bench) {
@@ -351,6 +381,13 @@ int main(int argc, char** argv) {
         if (headless_last_caption == "Debug MBOX") reason = "stopped by a debug message";
         else if (opts.until_pc_set && stop_pc == until_pc) reason = "--until-pc reached";
         else reason = "stopped at a breakpoint";
+    }
+    char interruption[48];
+    if (!stopped_in_debugger && interrupted_by) {
+        std::snprintf(interruption, sizeof interruption, "interrupted by %s", signal_name(interrupted_by));
+        reason = interruption;
+        // Even a quiet run says that it ended early.
+        if (opts.quiet) std::fprintf(stderr, "zentrix-headless: %s after %u frames\n", reason, frames_done);
     }
     if (!opts.quiet) std::printf("ran %u frames, pc=%04Xh, %s\n", frames_done, pc, reason);
 

@@ -26,38 +26,40 @@ void header(uint8_t* h, uint32_t data_bytes, uint32_t riff_bytes) {
 
 }  // namespace
 
-WavFile::~WavFile() {
-    if (file_) std::fclose(file_);
-}
-
 bool WavFile::open(const char* name) {
-    file_ = std::fopen(name, "wb");
-    if (!file_) return false;
+    data_bytes_ = 0;
+    ok_ = file_.open(name);
+    if (!ok_) return false;
     uint8_t h[HEADER_BYTES];
     header(h, 0, HEADER_BYTES - 8);
-    ok_ = std::fwrite(h, 1, HEADER_BYTES, file_) == HEADER_BYTES;
-    data_bytes_ = 0;
+    ok_ = file_.write(h, HEADER_BYTES);
     return ok_;
 }
 
 void WavFile::append(const uint8_t* samples, std::size_t count) {
-    if (!file_ || !ok_ || count == 0) return;
+    if (!file_.is_open() || !ok_ || count == 0) return;
     if (count > MAX_DATA_BYTES - data_bytes_) {
         ok_ = false;  // the format cannot say how long the sound is
         return;
     }
-    ok_ = std::fwrite(samples, 1, count, file_) == count;
+    ok_ = file_.write(samples, count);
     data_bytes_ += static_cast<uint32_t>(count);
 }
 
-bool WavFile::close() {
-    if (!file_) return false;
+bool WavFile::finish() {
+    if (!file_.is_open() || !ok_) {
+        file_.abandon();
+        return false;
+    }
     const bool odd = data_bytes_ & 1;
-    if (ok_ && odd) ok_ = std::fputc(0, file_) != EOF;  // RIFF chunks are padded to an even length
+    const uint8_t pad = 0;
+    if (odd) ok_ = file_.write(&pad, 1);  // RIFF chunks are padded to an even length
     uint8_t h[HEADER_BYTES];
     header(h, data_bytes_, HEADER_BYTES - 8 + data_bytes_ + (odd ? 1 : 0));
-    if (ok_) ok_ = std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, HEADER_BYTES, file_) == HEADER_BYTES;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return ok_ && closed;
+    if (ok_) ok_ = file_.seek(0) && file_.write(h, HEADER_BYTES);
+    if (!ok_) {
+        file_.abandon();
+        return false;
+    }
+    return file_.finish();
 }

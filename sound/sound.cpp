@@ -251,6 +251,8 @@ void sound_frame() {
     const uint32_t frame_samples = samples_per_frame;
     if (device_open) {
         if (!quit_requested) wait_for_slot();
+        // Sound Off chosen while the frame waited: the frame mixed before is not played.
+        if (!sound_enabled) std::memset(sound_mix, SOUND_SILENCE, frame_samples);
         // A speed change during the wait reopened the device for frames of another size.
         if (write_slot < SOUND_SLOTS && device_open && samples_per_frame == frame_samples)
             host_sound_write(write_slot * samples_per_frame, sound_mix, samples_per_frame);

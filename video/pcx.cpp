@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_io.h"
 #include "core/machine.h"
 #include "video/lcd.h"
 #include "video/screen.h"
@@ -68,7 +69,7 @@ unsigned pcx_encode_line(const uint8_t* line, unsigned length, uint8_t* out) {
     return size;
 }
 
-bool write_pcx(const char* name, unsigned scale, unsigned width, unsigned height) {
+bool stage_pcx(const char* name, unsigned scale, unsigned width, unsigned height, StagedFile& file) {
     if (scale == 0 || scale > 4 || !geometry_valid(width, height)) return false;
     if (!PCX_BUF || !VIDEO_RAM) return false;
     const unsigned X = width * scale, Y = height * scale;
@@ -86,24 +87,27 @@ bool write_pcx(const char* name, unsigned scale, unsigned width, unsigned height
     put_word(header + 66, X);
     put_word(header + 68, 1);
 
-    std::FILE* f = std::fopen(name, "wb");
-    if (!f) return false;
-    bool written = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    if (!file.open(name)) return false;
+    bool written = file.write(header, sizeof header);
 
     static uint8_t encoded[2 * PCX_BUF_SIZE];
     for (unsigned y = 0; y < Y && written; ++y) {
         pcx_line(y, scale, width, height);
-        const std::size_t length = pcx_encode_line(PCX_BUF, X, encoded);
-        written = std::fwrite(encoded, 1, length, f) == length;
+        written = file.write(encoded, pcx_encode_line(PCX_BUF, X, encoded));
     }
 
     uint8_t palette[1 + 768] = {};
     palette[0] = 0x0C;
     static const uint8_t greys[4] = {0, 128, 191, 255};  // entries 1-4
     for (int e = 1; e <= 4; ++e) std::memset(palette + 1 + 3 * e, greys[e - 1], 3);
-    written = written && std::fwrite(palette, 1, sizeof palette, f) == sizeof palette;
-    // A full disk shows at the latest when the buffered rest is written out.
-    return std::fclose(f) == 0 && written;
+    return written && file.write(palette, sizeof palette);
+}
+
+bool write_pcx(const char* name, unsigned scale, unsigned width, unsigned height) {
+    // A full disk shows at the latest when the buffered rest is written out; the picture
+    // that was there then stays.
+    StagedFile file;
+    return stage_pcx(name, scale, width, height, file) && file.close();
 }
 
 void write_movie_frame() {

@@ -12,9 +12,15 @@ extern uint32_t snapshot_counter;
 bool geometry_valid(unsigned width, unsigned height);
 bool geometry_valid();
 
+class StagedFile;
+
 // Writes the displayed page as a PCX file; false for a scale outside 1-4, an invalid
-// geometry (no file is created then) or a file that cannot be created or written whole.
+// geometry (no file is created then) or a file that cannot be written whole (an old
+// file of that name then stays as it was).
 bool write_pcx(const char* name, unsigned scale, unsigned width, unsigned height);
+// The same picture written into a staged file that the caller puts in place
+// (core/file_io.h), with other outputs.
+bool stage_pcx(const char* name, unsigned scale, unsigned width, unsigned height, StagedFile& file);
 // The movie frame of one frame end: "M%07d.PCX" from movie_counter, which then goes up.
 void write_movie_frame();
 // The F12 snapshot: "S%07d.PCX" from snapshot_counter, which then goes up.

@@ -227,6 +227,14 @@ def picture_program(columns, rows, page):
         rom_picture(other_shade)
 
 
+def reset_geometry_program():
+    """Copies picture_shade from ROM bank 2 into page 0 in the geometry of a reset (100 x
+    160), which it never writes: no LCH or LCV write sizes the window. Returns (code
+    image, bank 2); the bank loads at physical 8000h."""
+    code = DMA_DONE_ON + dma_rom_to_vram(2, 100, 160, 0) + mov_imm(LCC, 0x00) + LOOP_HERE
+    return image(code, vectors=DMA_DONE_VECTOR, extra=DMA_DONE_HANDLER), rom_picture(picture_shade)
+
+
 COUNTER = 0x80  # internal RAM 80h-81h: the frame counter, high byte first
 
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The pace of zentrix.exe under wine against a PulseAudio null sink that plays in real
 # time (started and stopped here, with its own XDG_RUNTIME_DIR): 60, 30 and 15 frames a
-# second at 100, 50 and 25 %; and with no sound device the program ends cleanly.
+# second at 100, 50 and 25 %; the sound as played, also around Sound Off; and with no
+# sound device the program ends cleanly.
 # $1 is the native build directory (zentrix-headless); BUILD_WIN names the Windows tree.
 # PACE_SECONDS (default 6) is the measuring time of each speed.
 set -u

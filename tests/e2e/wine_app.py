@@ -62,9 +62,9 @@ def geometry(window):
 class App:
     """One run of zentrix.exe in its working folder."""
 
-    def __init__(self, exe, workdir, args=(), env=None):
+    def __init__(self, exe, workdir, args=(), env=None, log_path=None):
         self.exe, self.workdir = exe, workdir
-        self.log_path = os.path.join(workdir, "output.log")
+        self.log_path = log_path or os.path.join(workdir, "output.log")
         self.log = open(self.log_path, "w")
         self.process = subprocess.Popen(["wine", exe] + list(args), cwd=workdir, stdout=self.log,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)

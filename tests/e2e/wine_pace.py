@@ -7,6 +7,8 @@
   100 % and 25 % are chosen from the Misc menu while it runs;
 - the sound: what the sink plays, recorded from its monitor, is zentrix-headless's WAV
   of the same program sample for sample (each 8-bit sample s arrives as (s - 128) / 128);
+- Sound Off chosen again and again while a tone plays: what the sink plays is silent
+  from each choice until the next Sound On, with no frame of the tone in between;
 - with no sound device at all the program ends by itself after "Can't Create Sound.".
 
 Usage: wine_pace.py HEADLESS ZENTRIX_EXE SECONDS   (DISPLAY, WINEPREFIX, the sink set up)"""
@@ -200,7 +202,80 @@ def sound_case():
               unmatched + sum(g for g in gaps if g < 367) <= 0.02 * equal, gaps[:20])
 
 
+def runs(samples, silent):
+    """(start, length) of every maximal run of samples that are (silent) or are not
+    (not silent) the silence 80h."""
+    found, start = [], None
+    for i, b in enumerate(samples):
+        if (b == 0x80) == silent:
+            if start is None:
+                start = i
+        elif start is not None:
+            found.append((start, i - start))
+            start = None
+    if start is not None:
+        found.append((start, len(samples) - start))
+    return found
+
+
+def sound_off_case(cycles=4):
+    """Sound Off, a second, Sound On, a second, again and again while a tone plays. From
+    each Off the sink plays silence until the Sound On: the frame mixed before the Off
+    (played about a quarter of a second after it) must be silent too. After the On the
+    tone comes back in at most 16 frames (the looping buffer's slots); a frame that the
+    machine writes early then (the first frame after the menu's pause of the machine goes
+    into the slot the cursor was in before it) belongs to the On."""
+    label = "Sound Off"
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "tone.bin"), "wb") as f:
+            f.write(programs.sound_program())
+        with open(os.path.join(folder, "tone.cmc"), "w") as f:
+            f.write("rd tone.bin,1000\n")
+        record_path = os.path.join(folder, "played.raw")
+        with open(record_path, "wb") as out:
+            recorder = subprocess.Popen(["parec", "-d", "zx.monitor", "--format=float32le", "--rate=22050",
+                                         "--channels=1", "--raw"], stdout=out)
+            app = App(EXE, folder, ["tone.cmc"])
+            try:
+                if not check(label + ": the main window appears", app.wait_window(60) is not None, app.output()):
+                    return
+                time.sleep(1.5)
+                for _ in range(cycles):
+                    app.menu("m", "o")  # Sound Off
+                    time.sleep(1.0)
+                    app.menu("m", "s")  # Sound On
+                    time.sleep(1.0)
+            finally:
+                app.kill()
+                time.sleep(0.3)
+                recorder.terminate()
+                recorder.wait(timeout=10)
+        recording = recorded_samples(record_path)
+        if not check(label + ": the sink got 8-bit samples only", recording is not None):
+            return
+        first = next((i for i, b in enumerate(recording) if b != 0x80), len(recording))
+        recording = recording[first:]  # from the first sound on
+        # The tone never holds 80h for long; a silence of most of a frame is Sound Off's.
+        # The tone: sound that lasts half a second or more between such silences.
+        sounds, start = [], 0
+        for at, length in runs(recording, True) + [(len(recording), 0)]:
+            if length >= 300 or at == len(recording):
+                if at > start:
+                    sounds.append((start, at))
+                start = at + length
+        tones = [(a, b) for a, b in sounds if b - a >= 11025]
+        check("%s: the tone stops and comes back %d times for %d Offs and Ons" % (label, len(tones) - 1, cycles),
+              len(tones) == cycles + 1, str([(round(a / 22050, 2), round(b / 22050, 2)) for a, b in sounds]))
+        early = []
+        for (_, off), (back, _) in zip(tones, tones[1:]):
+            heard = [a for a, b in sounds if off <= a < back - 16 * 367]
+            early += heard
+        check("%s: silence from each Off until the On (%d frames of sound within)" % (label, len(early)), not early,
+              str([round(a / 22050, 2) for a in early]))
+
+
 sound_case()
+sound_off_case()
 pace_case()
 if os.environ.get("NO_SOUND_ALSA_CONFIG"):
     env = dict(os.environ, ALSA_CONFIG_PATH=os.environ["NO_SOUND_ALSA_CONFIG"])

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -130,6 +132,70 @@ TEST_F(AsmTest, EveryFormTheDisassemblerWritesAssemblesBackToItsBytes) {
         EXPECT_EQ(rt.shortened, 10u * 8u);
         EXPECT_EQ(rt.identical + rt.shortened, rt.forms);
     }
+}
+
+// Every illegal form's text ("ILLEGAL(59h)", "MOVW ILLEGAL(3Ch)", ...) assembles to the
+// bytes of the lowest operand bytes that show it (the text holds no more), and those
+// disassemble to the same text and length; one-byte forms are their own bytes exactly.
+TEST_F(AsmTest, EveryIllegalFormTheDisassemblerWritesAssemblesBackToItsText) {
+    for (bool hex : {true, false}) {
+        SCOPED_TRACE(hex ? "hexadecimal display" : "decimal display");
+        hex_display = hex;
+        struct Shown {
+            std::vector<uint8_t> bytes;  // the first (lowest) bytes that show this text
+            unsigned seen = 0;
+        };
+        std::map<std::string, Shown> texts;
+        for (unsigned op = 0; op < 256; ++op) {
+            for (unsigned b1 = 0; b1 < 256; ++b1) {
+                const uint8_t bytes[4] = {static_cast<uint8_t>(op), static_cast<uint8_t>(b1), 0, 0};
+                for (unsigned i = 0; i < 4; ++i) poke(static_cast<uint16_t>(0x400 + i), bytes[i]);
+                disasm_line line;
+                uint8_t length;
+                disassemble(0x400, line, length);
+                if (std::string(line.text).find("ILLEGAL") == std::string::npos) continue;
+                Shown& s = texts[line.text];
+                if (s.seen++ == 0) s.bytes.assign(bytes, bytes + length);
+            }
+        }
+        ASSERT_TRUE(texts.count(hex ? "MOVW ILLEGAL(3Ch)" : "MOVW ILLEGAL(060)"));
+        ASSERT_TRUE(texts.count(hex ? "BCLR ILLEGAL(1Ch)" : "BCLR ILLEGAL(028)"));
+        ASSERT_TRUE(texts.count(hex ? "ILLEGAL(59h)" : "ILLEGAL(089)"));
+        std::vector<std::string> failures;
+        for (const auto& [text, shown] : texts) {
+            AsmResult r = assemble_text(" ORG 0400h\n " + text + "\n");
+            if (!r.errors.empty()) {
+                failures.push_back(text + ": " + r.errors[0]);
+                continue;
+            }
+            if (r.image != shown.bytes) {
+                failures.push_back(text + ": " + hex_bytes(shown.bytes) + " assembled as " + hex_bytes(r.image));
+                continue;
+            }
+            for (std::size_t i = 0; i < r.image.size(); ++i) poke(static_cast<uint16_t>(0x400 + i), r.image[i]);
+            disasm_line again;
+            uint8_t length;
+            disassemble(0x400, again, length);
+            if (text != again.text || length != r.image.size())
+                failures.push_back(text + ": reads back as " + again.text);
+            if (shown.bytes.size() == 1 && shown.seen != 256)
+                failures.push_back(text + ": a one-byte form whatever follows it");
+        }
+        std::string list;
+        for (const std::string& f : failures) list += f + "\n";
+        EXPECT_TRUE(failures.empty()) << list;
+        // 59h, F2h-F7h, 5Ah, 5Bh, 1Ah-1Dh, 2Ah, 2Bh, 3Ch, 3Eh, 3Fh, 4Eh and the forms that
+        // check their operand byte the same way.
+        EXPECT_GE(texts.size(), 17u);
+    }
+}
+
+TEST_F(AsmTest, AWrongMnemonicBeforeAnIllegalFormIsAnError) {
+    AsmResult r = assemble_text(" ORG 0400h\n BSET ILLEGAL(3Ch)\n ILLEGAL(00h)\n ILLEGAL(100h)\n");
+    EXPECT_EQ(joined(r.errors), "main.asm:2:7: the illegal form of opcode 3Ch is written MOVW ILLEGAL(3Ch)\n"
+                                "main.asm:3:9: opcode 00h has no illegal form\n"
+                                "main.asm:4:9: an opcode is a byte\n");
+    EXPECT_TRUE(r.image.empty());
 }
 
 TEST_F(AsmTest, RegisterNamesOfTheRegisterLabelDisplayAssembleAsRegisterOperands) {
@@ -377,6 +443,54 @@ TEST_F(AsmTest, HexAndCommandFileLoadTheImageAtItsPhysicalAddress) {
     char name[SYMBOL_NAME_SIZE];
     ASSERT_TRUE(find_symbol(0x7020, name));
     EXPECT_STREQ(name, "start");
+}
+
+// A name the command file can carry loads through the command-file reader; every other is
+// refused with its reason, and a refused one indeed would not load as asked.
+TEST_F(AsmTest, CommandFilesNameOnlyFilesTheirReaderLoads) {
+    EXPECT_EQ(CMC_LINE_LIMIT, SCRIPT_LINE_LIMIT);
+    AsmResult code = assemble_text(" org 1020h\n phys 123456h\nstart: db 0AAh,0BBh\n");  // a 6-digit address
+    ASSERT_TRUE(code.errors.empty());
+    const std::string image(code.image.begin(), code.image.end());
+    // "rd " NAME ".bin" "," and 6 digits: a folder and a file, each within the file system's 255.
+    const std::string folder(140, 'd');
+    std::filesystem::create_directory(folder);
+    const std::string longest = folder + "/" + std::string(CMC_LINE_LIMIT - 3 - 7 - 4 - 141, 'n');
+    const struct {
+        std::string name;
+        CmcLoad load;
+        bool carried;
+    } cases[] = {
+        {"prog.bin", CmcLoad::BINARY, true},
+        {"pr\xc3\xbc" "f,1.bin", CmcLoad::BINARY, true},  // the address follows the last comma
+        {longest + ".bin", CmcLoad::BINARY, true},
+        {longest + "x.bin", CmcLoad::BINARY, false},  // the line would be cut
+        {"prog \xc3\xbc.bin", CmcLoad::BINARY, false},
+        {"prog\t.bin", CmcLoad::BINARY, false},
+        {";prog.bin", CmcLoad::BINARY, false},
+        {"prog.HEX", CmcLoad::BINARY, false},  // loaded as Intel HEX
+        {"prog.zxs", CmcLoad::BINARY, false},
+        {"prog.hex", CmcLoad::HEX, true},
+        {"prog.bin", CmcLoad::HEX, false},
+        {"prog.sym", CmcLoad::SYMBOLS, true},
+        {"a,b.sym", CmcLoad::SYMBOLS, false},
+        {"", CmcLoad::BINARY, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string problem = asm_cmc_name_problem(c.name, c.load);
+        EXPECT_EQ(problem.empty(), c.carried) << problem;
+        if (c.load != CmcLoad::BINARY || c.name.empty() || c.name.find_first_of("\t") != std::string::npos) continue;
+        // The binary cases through the reader: the image lands at its address exactly when carried.
+        std::memset(EXTERNAL_ROM + 0x123456, 0, 2);
+        write_temp(c.name, image);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        run_script_file(write_temp("p.cmc", asm_cmc_text(code, c.name, false, "")).c_str());
+        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(EXTERNAL_ROM[0x123456] == 0xAA && EXTERNAL_ROM[0x123457] == 0xBB, c.carried);
+    }
 }
 
 TEST_F(AsmTest, TheListingShowsAddressesBytesAndSource) {

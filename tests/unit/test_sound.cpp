@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/main_window.h"
 #include "core/host.h"
 #include "core/loop.h"
 #include "core/registers.h"
@@ -470,6 +471,27 @@ TEST_F(SoundTest, SoundOffKeepsPacingWithSilentFrames) {
     EXPECT_EQ(fake.count("sound_position"), 1);
     EXPECT_EQ(sound_regs[I_SGDA], 0x40);
     for (uint32_t i = 0; i < 367; ++i) ASSERT_EQ(fake.sound_buffer[i], 0x80);
+}
+
+// Misc > Sound Off is handled inside the frame end's wait, after the frame was mixed:
+// what reaches the device from then on is silence, that frame included; Sound On lets
+// the next frame play.
+TEST_F(SoundTest, SoundOffDuringTheWaitSilencesTheFrameAlreadyMixed) {
+    set(I_SGC, 0x88);
+    set(I_SGDA, 0x40);  // a steady 90h
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const uint32_t slot = play_slot;
+        fake.positions = {int64_t(slot * 367), int64_t((slot + 1) % 16 * 367)};
+        fake.on_pump = [] { change_sound(false); };
+        frame();
+        fake.on_pump = nullptr;
+        EXPECT_FALSE(sound_enabled);
+        EXPECT_EQ(fake.sound_buffer, std::vector<uint8_t>(16 * 367, 0x80));
+        change_sound(true);
+        frame();
+        EXPECT_EQ(fake.sound_buffer[write_slot * 367u], 0x90);  // sound is back the next frame
+    }
 }
 
 TEST_F(SoundTest, WritesMadeDuringTheWaitBelongToTheNextFrame) {
