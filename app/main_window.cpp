@@ -17,6 +17,7 @@
 #include "sound/sound.h"
 #include "video/lcd.h"
 #include "video/pcx.h"
+#include "core/history.h"
 
 namespace {
 
@@ -99,9 +100,11 @@ bool handle_key(PcKey key, bool down) {
             }
             return false;
         case PcKey::L:
+            history_machine_changed();  // the pitch constant is the sound generator's state
             lower_sound_step();
             return true;
         case PcKey::P:
+            history_machine_changed();
             raise_sound_step();
             return true;
         default:

@@ -6,6 +6,7 @@
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/serial.h"
+#include "core/snapshot.h"
 #include "cpu/cpu.h"
 
 // Sources 0-7 request through IR0 (bit 7 down to bit 0), 8-13 through IR1; 14 and 15
@@ -132,6 +133,18 @@ void raise_interrupt(uint8_t n) {
         return;
     }
     service_interrupts();
+}
+
+void timer_state(StateArchive& a) {
+    a.field(tm0_running);
+    a.field(tm1_running);
+    a.field(tm0_reload);
+    a.field(tm1_reload);
+    a.field(tm0_counter);
+    a.field(tm1_counter);
+    a.field(clock_step);
+    a.field(clock_counter);
+    a.field(clock_reload);
 }
 
 // ---- Timer programming (after writes of TM0C/TM0D, TM1C/TM1D, CLKT) ----

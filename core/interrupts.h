@@ -22,6 +22,9 @@ void timer0_program();
 void timer1_program();
 void clock_timer_program(uint8_t v);
 
+class StateArchive;
+void timer_state(StateArchive& a);
+
 void enter_interrupt(int n);
 void service_interrupts();
 void timer0_interrupt();

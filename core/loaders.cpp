@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/machine.h"
+#include "core/history.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ Line read_hex_record(std::FILE* f, std::vector<uint8_t>& bytes, std::size_t& cou
 }  // namespace
 
 bool load_binary_file(const char* name, uint32_t offset) {
+    history_machine_changed();
     std::FILE* f = open_image(name, "rb");
     if (!f) return false;
     // Read at most one byte more than fits, so that an image too long is refused whole.
@@ -94,6 +96,7 @@ bool load_binary_file(const char* name, uint32_t offset) {
 }
 
 bool load_hex_file(const char* name, uint32_t base) {
+    history_machine_changed();
     std::FILE* f = open_image(name, "r");
     if (!f) return false;
     std::vector<uint8_t> record;

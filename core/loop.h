@@ -8,9 +8,34 @@ constexpr uint16_t FRAME_LINES = 262;
 extern uint16_t line_cycles;
 extern uint16_t next_event;
 extern uint16_t line_count;
+extern uint64_t frame_count;  // frames ended since the session began
+
+class StateArchive;
+void loop_state(StateArchive& a);
 
 // Runs until quit_requested is set.
 void emulation_loop();
+
+// Set while the history runs the machine to reach a step: no message is pumped, no
+// picture shown or written, no sound handed to the device, nothing recorded.
+extern bool machine_silent;
+// The history and movies want the position after every frame end (frame_position()).
+extern bool frame_positions_wanted;
+void frame_position();  // core/history.cpp
+
+// Watches a run of run_to_step position by position.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    // The machine stands at position `last`; first..last-1 were idle steps of a halted
+    // CPU just before it (the same machine but for the cycle count). False ends the run.
+    virtual bool at(uint64_t first, uint64_t last) = 0;
+};
+// Runs the machine from its position to position `target` (cpu_steps), as the emulation
+// loop would, replaying the input log while it replays. Without an observer it runs
+// instructions back to back (the plain run) up to the step; with one it goes step by step.
+// Returns the step it stopped at.
+uint64_t run_to_step(uint64_t target, RunObserver* observer = nullptr);
 // One housekeeping point (the loop calls it whenever cycle_counter >= next_event).
 void loop_housekeeping();
 // The frame-end calls in their order: picture, movie frame, sound frame, queue clear.

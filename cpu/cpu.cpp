@@ -3,13 +3,16 @@
 
 #include "core/debug_hooks.h"
 #include "core/interrupts.h"
+#include "core/snapshot.h"
 #include "cpu/operands.h"
+#include "core/history.h"
 
 uint16_t pc;
 uint16_t cycle_counter;
 uint8_t halt_state;
 uint8_t current_opcode;
 uint64_t instructions_executed;
+uint64_t halted_steps;
 bool step_hooks_active;
 bool memory_hooks_active;
 uint16_t plain_run_limit;
@@ -21,24 +24,30 @@ void update_step_hooks() {
 }
 
 void cpu_step() {
-    if (halt_state) {
-        // HALT and STOP only idle: lines, timers and interrupts go on at 2 cycles a step.
-        if (break_flag) debugger_wait();
-        add_cycles(2);
-        return;
-    }
-    if (breakpoint_count) check_exec_bp();
-    if (tracing(TRACE_ALL | TRACE_CALLS)) {
-        // Disassembling for the trace reads memory: no breakpoint may fire from it.
-        uint16_t count = breakpoint_count;
-        breakpoint_count = 0;
-        trace_instruction();
-        breakpoint_count = count;
+    if (!halt_state) {
+        if (breakpoint_count) check_exec_bp();
+        if (tracing(TRACE_ALL | TRACE_CALLS)) {
+            // Disassembling for the trace reads memory: no breakpoint may fire from it.
+            uint16_t count = breakpoint_count;
+            breakpoint_count = 0;
+            trace_instruction();
+            breakpoint_count = count;
+        }
     }
     if (break_flag) {
         debugger_wait();
         // A stop that ends with the program quitting runs nothing more.
         if (quit_requested) return;
+        // What the debugger changed there is the history's before the machine moves on.
+        if (history_change_pending) history_settle();
+    }
+    // The halt state is read after the stop: going back in time there may have put the
+    // machine at a step of another kind.
+    if (halt_state) {
+        // HALT and STOP only idle: lines, timers and interrupts go on at 2 cycles a step.
+        ++halted_steps;
+        add_cycles(2);
+        return;
     }
     update_step_hooks();  // the debugger stop may have changed any of them
     execute_instruction();
@@ -50,6 +59,16 @@ void illegal_instruction() {
     ++illegal_instructions;
     plain_run_limit = 0;
     raise_interrupt(15);
+}
+
+void cpu_state(StateArchive& a) {
+    a.field(pc);
+    a.field(cycle_counter);
+    a.field(halt_state);
+    a.field(current_opcode);
+    a.field(instructions_executed);
+    a.field(halted_steps);
+    a.field(illegal_instructions);
 }
 
 // ---- Stack ----

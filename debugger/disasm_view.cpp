@@ -15,6 +15,7 @@
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "sound/sound.h"
+#include "core/history.h"
 
 uint16_t view_address = RESET_PC;
 bool view_pc = true;
@@ -151,6 +152,7 @@ DisasmWindowStates disasm_window_states(bool log_options_open, bool prefs_open) 
 // ---- Context menu ----
 
 void context_set_pc(uint16_t address) {
+    history_machine_changed();
     pc = address;
     host_refresh_debug_windows();
 }

@@ -13,6 +13,7 @@
 #include "app/launch.h"
 #include "app/settings.h"
 #include "core/host.h"
+#include "core/history.h"
 #include "core/machine.h"
 #include "core/startup.h"
 #include "cpu/cpu.h"
@@ -407,11 +408,12 @@ void menu_command(UINT id) {
         case ID_DISASM_RF_LABELS: rf_labels = true; refresh_debug_windows(); break;
         case ID_DISASM_NO_RF_LABELS: rf_labels = false; refresh_debug_windows(); break;
         case ID_DISASM_BRAM_ON:
+            history_machine_changed();
             bram_enabled = true;
             remap_bram();
             refresh_debug_windows();
             break;
-        case ID_DISASM_BRAM_OFF: bram_enabled = false; refresh_debug_windows(); break;
+        case ID_DISASM_BRAM_OFF: history_machine_changed(); bram_enabled = false; refresh_debug_windows(); break;
         case ID_DISASM_SYMBOLS: use_symbols = true; refresh_debug_windows(); break;
         case ID_DISASM_NO_SYMBOLS: use_symbols = false; refresh_debug_windows(); break;
         case ID_DISASM_PREFERENCES: open_modeless(&prefs, IDD_PREFS, prefs_proc); break;

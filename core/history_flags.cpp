@@ -1,0 +1,5 @@
+// The history's two switches that the machine's edits and loads set (core/history.h).
+#include "core/history.h"
+
+bool history_active;
+bool history_change_pending;
