@@ -69,7 +69,7 @@ std::vector<uint8_t> cached_raw, scratch, unpacked;
 std::size_t entry_bytes(const Block& b) { return b.packed.size() + sizeof(Block); }
 
 std::size_t bytes_held() {
-    std::size_t n = cached_raw.capacity() + scratch.capacity() + unpacked.capacity();
+    std::size_t n = cached_raw.capacity();
     for (const Segment& s : segments) n += entry_bytes(s.whole) + sizeof s;
     for (const Key& k : keys) n += entry_bytes(k.state) + sizeof k;
     for (const Checkpoint& c : checkpoints) n += entry_bytes(c.delta) + sizeof c;
@@ -170,6 +170,7 @@ void start_segment() {
     take_snapshot(scratch, SNAPSHOT_WHOLE);
     Segment s{next_segment_id++, cpu_steps(), {}};
     pack(scratch, s.whole);
+    scratch = {};  // the ROM space's size is not kept for the running snapshots
     segments.push_back(std::move(s));
     loaded_segment = segments.back().id;
     take_snapshot(scratch, SNAPSHOT_RUNNING);

@@ -132,10 +132,12 @@ uint64_t run_to_step(uint64_t target, RunObserver* observer) {
     uint64_t first = cpu_steps();  // the first position not yet shown to the observer
     for (;;) {
         const uint64_t now = cpu_steps();
-        replay_inputs(SITE_STEP);
         if (observer && !observer->at(first, now)) return now;
         first = now + 1;
+        // Position `target` is reached before the inputs that came there: those belong to
+        // the step that follows it.
         if (now >= target) return now;
+        replay_inputs(SITE_STEP);
         uint64_t left = target - now;
         const uint64_t bound = replay_step_bound();
         if (bound > now) left = std::min(left, bound - now);
@@ -162,6 +164,13 @@ uint64_t run_to_step(uint64_t target, RunObserver* observer) {
         }
         if (cycle_counter >= next_event) {
             loop_housekeeping();
+            if (frame_position_pending | history_change_pending) {
+                if (history_change_pending) history_settle();
+                if (frame_position_pending) {
+                    frame_position_pending = false;
+                    frame_position();
+                }
+            }
             update_step_hooks();
         }
     }

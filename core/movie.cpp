@@ -119,7 +119,7 @@ bool parse_movie(const uint8_t* data, std::size_t size, MovieData* m, std::strin
                  std::to_string(MOVIE_VERSION) + ")";
         return false;
     }
-    if (size < sizeof MAGIC + HEADER_BYTES + 4 + 4 + 4 + 8) {
+    if (size < HEADER_BYTES + 4 + 4 + 4 + 8) {
         *error = "it is truncated";
         return false;
     }
