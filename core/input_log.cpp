@@ -82,9 +82,10 @@ void input_ports_changed(bool touch) {
     record(r);
 }
 
-void replay_inputs(uint8_t site) {
-    if (!input_replay) return;
-    while (replay_next < input_records.size()) {
+namespace {
+// Applies the records due at this site, up to (not including) record `limit`.
+void apply_due(uint8_t site, std::size_t limit) {
+    while (replay_next < limit) {
         const InputRecord& r = input_records[replay_next];
         if (r.steps < cpu_steps() || (r.steps == cpu_steps() && r.site < site)) {
             ++replay_next;  // passed (a serial answer taken out of order, or a site of another kind)
@@ -101,7 +102,28 @@ void replay_inputs(uint8_t site) {
             input_change_hook(r.steps, r.value);
         }
     }
+}
+}  // namespace
+
+void replay_inputs(uint8_t site) {
+    if (!input_replay) return;
+    apply_due(site, input_records.size());
     if (site == SITE_STEP && cpu_steps() >= replay_end) go_live();
+}
+
+namespace {
+// The index just past the last change at the current position among the next records,
+// or replay_next when there is none.
+std::size_t past_position_changes() {
+    std::size_t past = replay_next;
+    for (std::size_t i = replay_next; i < input_records.size() && input_records[i].steps == cpu_steps(); ++i)
+        if (input_records[i].site == SITE_STEP && input_records[i].kind == INPUT_CHANGE) past = i + 1;
+    return past;
+}
+}  // namespace
+
+void replay_position_changes() {
+    if (input_replay) apply_due(SITE_STEP, past_position_changes());
 }
 
 void replay_from(uint64_t steps, uint64_t end_steps) {
@@ -113,6 +135,8 @@ void replay_from(uint64_t steps, uint64_t end_steps) {
     }
     replay_end = end_steps;
     input_replay = steps < end_steps;
+    // A checkpoint at a change holds what the change made.
+    replay_next = past_position_changes();
     if (!input_replay) go_live();
 }
 

@@ -62,6 +62,9 @@ void replay_from(uint64_t steps, uint64_t end_steps);
 uint64_t replay_end_steps();
 // Drops the records before `steps` (the history let go of that time).
 void input_log_drop_before(uint64_t steps);
+// At position `steps` the machine is what the changes made there left: the records up
+// to the last change there are applied.
+void replay_position_changes();
 // The replay ends here; the inputs after the current position are dropped.
 void stop_replay_here();
 // A plain run must not pass this step while replaying (an input at a position is due).

@@ -136,7 +136,10 @@ uint64_t run_to_step(uint64_t target, RunObserver* observer) {
         first = now + 1;
         // Position `target` is reached before the inputs that came there: those belong to
         // the step that follows it.
-        if (now >= target) return now;
+        if (now >= target) {
+            replay_position_changes();
+            return now;
+        }
         replay_inputs(SITE_STEP);
         uint64_t left = target - now;
         const uint64_t bound = replay_step_bound();

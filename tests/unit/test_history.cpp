@@ -282,6 +282,8 @@ TEST_F(HistoryTest, AnEditOfTheRomSpaceIsUndoneByGoingBack) {
 TEST_F(HistoryTest, TheBudgetThinsAndThenDropsTheOldest) {
     // The program that blits the whole screen every frame keeps the budget busy.
     ASSERT_TRUE(load_binary_file(ZENTRIX_DEMO_DIR "/blit.bin", 0x1000));
+    std::mt19937 random(12);  // a picture that does not compress
+    for (uint32_t a = 0x8000; a < 0xC000; ++a) EXTERNAL_ROM[a] = static_cast<uint8_t>(random());
     sound_init(SPEED_DEFAULT);
     sound_shutdown();
     history_megabytes = 1;
