@@ -34,6 +34,7 @@ bool tm0_running, tm1_running;
 int32_t tm0_reload = -1, tm1_reload = -1;
 int32_t tm0_counter, tm1_counter;
 int32_t clock_step, clock_counter = -1, clock_reload = -1;
+uint64_t interrupt_entries;
 
 namespace {
 
@@ -43,6 +44,7 @@ inline unsigned level() { return reg_file[PS0] & 7u; }
 // The pushes and the vector load shared by maskable and non-maskable entries:
 // return address, then PS1; the handler address is read low byte first.
 void push_frame_and_vector(int n) {
+    ++interrupt_entries;
     stack_push_word(pc);
     stack_push(reg_file[PS1]);
     uint16_t vector = interrupt_sources[n].vector;

@@ -19,6 +19,7 @@
 #include "core/movie.h"
 #include "core/snapshot.h"
 #include "cpu/cpu.h"
+#include "debugger/reverse.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
 #include "video/lcd.h"
@@ -422,6 +423,139 @@ TEST_F(MovieTest, BadMoviesAreRefusedWithTheirReasonAndTheMachineAsItWas) {
     std::string error;
     EXPECT_FALSE(movie_play("run.zxm", true, &error));
     EXPECT_NE(error.find("other program images"), std::string::npos) << error;
+}
+
+}  // namespace
+
+// ---- Reverse execution ----
+
+namespace {
+
+class ReverseTest : public HistoryTest {
+protected:
+    std::map<std::string, uint16_t> labels;
+    void SetUp() override {
+        HistoryTest::SetUp();
+        AsmResult r;
+        const std::string text =
+            "ORG 1020h\n"
+            "start: MOV SPL,#0F0h\n MOV r0,#0\n"
+            "loop: INC r0\n"
+            "call_sub: CALL sub\n"
+            "after: NOP\n BR loop\n"
+            "sub: INC r1\n"
+            "call_leaf: CALL leaf\n"
+            "back_in_sub: RET\n"
+            "leaf: INC r2\n RET\n";
+        assemble("main.asm", r, [&](const std::string&, std::string& out) {
+            out = text;
+            return true;
+        });
+        ASSERT_TRUE(r.errors.empty()) << r.errors[0];
+        std::copy(r.image.begin(), r.image.end(), EXTERNAL_ROM + r.start);
+        for (const AsmSymbol& s : r.symbols) labels[s.name] = static_cast<uint16_t>(s.value);
+        sound_init(SPEED_DEFAULT);
+        sound_shutdown();
+        history_start();
+        run_to_step(200000);
+    }
+    // Steps forward (with the history recording) until pc reaches a label.
+    void run_to_label(const char* name) {
+        for (int i = 0; i < 100 && pc != labels.at(name); ++i) run_to_step(cpu_steps() + 1);
+        ASSERT_EQ(pc, labels.at(name));
+    }
+};
+
+TEST_F(ReverseTest, WithoutAHistoryEveryCommandSaysSo) {
+    history_stop();
+    for (const ReverseStop& s : {reverse_step(1), reverse_next(), reverse_continue(), reverse_finish(), goto_steps(5)}) {
+        EXPECT_FALSE(s.ok);
+        EXPECT_NE(s.error.find("history"), std::string::npos) << s.error;
+    }
+    EXPECT_EQ(history_json(), "{\"error\":\"no history\"}");
+}
+
+TEST_F(ReverseTest, ReverseStepGivesTheMachineOfTheStepBefore) {
+    std::vector<std::vector<uint8_t>> machines;
+    for (int i = 0; i < 5; ++i) {
+        machines.push_back(snapshot());
+        run_to_step(cpu_steps() + 1);
+    }
+    const uint64_t now = cpu_steps();
+    for (int k = 1; k <= 5; ++k) {
+        ASSERT_TRUE(goto_steps(now).ok);
+        const ReverseStop s = reverse_step(static_cast<uint64_t>(k));
+        ASSERT_TRUE(s.ok) << s.error;
+        EXPECT_EQ(s.reason, "step");
+        EXPECT_EQ(s.steps, now - k);
+        EXPECT_EQ(snapshot(), machines[5 - k]);
+    }
+    // Past the start: the start, reason "history".
+    const ReverseStop start = reverse_step(1000000000);
+    EXPECT_EQ(start.reason, "history");
+    EXPECT_EQ(start.steps, history_info().first);
+    EXPECT_EQ(reverse_stop_json(start).find("\"reason\":\"history\""), reverse_stop_json(start).find("\"reason\""));
+}
+
+TEST_F(ReverseTest, ReverseContinueStopsAtTheLatestEarlierBreakpointHit) {
+    run_to_label("call_leaf");
+    const uint64_t hit = cpu_steps();
+    run_to_label("after");
+    run_to_step(cpu_steps() + 3);
+    add_breakpoint(labels.at("call_leaf"), BP_EXEC, BP_ANY_VALUE, false);
+    ReverseStop s = reverse_continue();
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.reason, "breakpoint");
+    EXPECT_EQ(s.breakpoint, 0);
+    EXPECT_EQ(s.steps, hit);
+    EXPECT_EQ(pc, labels.at("call_leaf"));
+    // The one before is one round of the loop earlier.
+    s = reverse_continue();
+    EXPECT_EQ(s.reason, "breakpoint");
+    EXPECT_LT(s.steps, hit);
+    EXPECT_EQ(pc, labels.at("call_leaf"));
+    // A write watchpoint on r1's byte: the INC in sub.
+    breakpoint_count = 0;
+    add_breakpoint(0x01, BP_WRITE_MEM, BP_ANY_VALUE, false);
+    s = reverse_continue();
+    EXPECT_EQ(s.reason, "breakpoint");
+    EXPECT_EQ(pc, labels.at("call_leaf"));  // the stop comes after the instruction that wrote
+    EXPECT_EQ(s.breakpoint, -1);
+    // Without any: the start of the history.
+    breakpoint_count = 0;
+    s = reverse_continue();
+    EXPECT_EQ(s.reason, "history");
+    EXPECT_EQ(s.steps, history_info().first);
+}
+
+TEST_F(ReverseTest, ReverseFinishGoesBackToTheCallAndReverseNextOverIt) {
+    run_to_label("leaf");
+    run_to_step(cpu_steps() + 1);  // inside leaf
+    ReverseStop s = reverse_finish();
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_EQ(s.reason, "finish");
+    EXPECT_EQ(pc, labels.at("call_leaf"));
+    s = reverse_finish();
+    EXPECT_EQ(pc, labels.at("call_sub"));
+    // After sub returned, reverse-next goes back over the whole call.
+    run_to_label("after");
+    s = reverse_next();
+    EXPECT_EQ(s.reason, "next");
+    EXPECT_EQ(pc, labels.at("call_sub"));
+    s = reverse_next();
+    EXPECT_EQ(pc, labels.at("loop"));
+}
+
+TEST_F(ReverseTest, HistoryAnswersWithItsSpan) {
+    const HistoryInfo info = history_info();
+    char expected[160];
+    std::snprintf(expected, sizeof expected, "{\"first\":%llu,\"last\":%llu,\"frames\":%llu,\"bytes\":%llu}",
+                  static_cast<unsigned long long>(info.first), static_cast<unsigned long long>(info.last),
+                  static_cast<unsigned long long>(info.frames), static_cast<unsigned long long>(info.bytes));
+    EXPECT_EQ(history_json(), expected);
+    EXPECT_EQ(info.last, cpu_steps());
+    EXPECT_FALSE(goto_steps(info.last + 1).ok);
+    EXPECT_TRUE(goto_steps(info.first).ok);
 }
 
 }  // namespace
