@@ -15,6 +15,7 @@
 // History= in zentrix.ini, --history in zentrix-headless: the budget in megabytes.
 extern uint32_t history_megabytes;
 constexpr uint32_t HISTORY_DEFAULT_MEGABYTES = 64;
+constexpr uint32_t HISTORY_MAX_MEGABYTES = 4096;
 // Misc > History On/Off (HistoryOn= in zentrix.ini).
 extern bool history_switch;
 // A history is being kept.

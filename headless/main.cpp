@@ -12,9 +12,11 @@
 
 #include "app/config.h"
 #include "app/input.h"
+#include "core/history.h"
 #include "core/loaders.h"
 #include "core/loop.h"
 #include "core/machine.h"
+#include "core/movie.h"
 #include "core/startup.h"
 #include "core/state_file.h"
 #include "cpu/cpu.h"
@@ -64,6 +66,8 @@ void flush_sound() {
 
 void on_frame() {
     flush_sound();
+    // A movie that no longer matches ends the run at once; one replayed to its end too.
+    if (movie_mismatch().found || (!opts.replay.empty() && !movie_playing())) quit_requested = true;
     apply_inputs_after_frame(frames_done);
     ++frames_done;
     if (frames_done >= opts.frames) quit_requested = true;
@@ -202,6 +206,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opts.until_pc_set) add_breakpoint(opts.until_pc, 0x01, 0xFFFF, false);
+    // The history from here on (a configuration file may have set its budget too), then
+    // the movie replayed or recorded from this start.
+    if (opts.history_given) history_megabytes = opts.history_megabytes;
+    history_follow_settings();
+    if (!opts.replay.empty()) {
+        std::string why;
+        if (!movie_play(opts.replay.c_str(), opts.verify, &why)) {
+            std::fprintf(stderr, "zentrix-headless: cannot replay movie \"%s\": %s\n", opts.replay.c_str(), why.c_str());
+            return 2;
+        }
+        if (!opts.frames_given) opts.frames = static_cast<uint32_t>(movie_frames());
+    }
+    if (!opts.record.empty()) movie_record_start(opts.record.c_str(), false);
     if (!opts.trace.empty()) {
         if (!open_trace(opts.trace.c_str())) {
             std::fprintf(stderr, "zentrix-headless: cannot create trace file \"%s\"\n", opts.trace.c_str());
@@ -232,6 +249,11 @@ int main(int argc, char** argv) {
     uint64_t instructions = instructions_executed - instructions_before;
 
     bool outputs_ok = true;
+    std::string movie_error;
+    if (!movie_record_stop(&movie_error)) {
+        std::fprintf(stderr, "zentrix-headless: %s\n", movie_error.c_str());
+        outputs_ok = false;
+    }
     if (!close_trace()) {
         std::fprintf(stderr, "zentrix-headless: cannot write trace file \"%s\"\n", opts.trace.c_str());
         outputs_ok = false;
@@ -254,6 +276,12 @@ int main(int argc, char** argv) {
     if (!opts.quiet) std::printf("ran %u frames, pc=%04Xh, %s\n", frames_done, pc, reason);
 
     if (!outputs_ok) return 2;
+    if (movie_mismatch().found) {
+        std::fprintf(stderr, "zentrix-headless: movie \"%s\" differs from this run at frame %llu: %s\n",
+                     opts.replay.c_str(), static_cast<unsigned long long>(movie_mismatch().frame),
+                     movie_parts_text(movie_mismatch().parts).c_str());
+        return 5;
+    }
     if (opts.until_pc_set && !(stopped_in_debugger && stop_pc == opts.until_pc)) return 3;
     return 0;
 }

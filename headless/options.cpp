@@ -94,11 +94,15 @@ const char* headless_usage() {
            "  --wav FILE            write every sample as 8-bit mono 22050 Hz WAV\n"
            "  --press KEY@F1-F2     hold a button (up down left right f1 f2 f3 f4 a s z x)\n"
            "  --touch COL,ROW@F1-F2 touch grid point COL (0-C), ROW (0-9)\n"
+           "  --history MB          keep a history of the run in at most MB megabytes (default 64, 0 none)\n"
+           "  --record FILE.zxm     record the run's inputs and frame hashes as a movie\n"
+           "  --replay FILE.zxm     replay a movie's inputs (in place of --press and --touch)\n"
+           "  --verify              with --replay: check every frame against the movie\n"
            "  --bench               print frames and instructions per second\n"
            "  --quiet               print nothing but errors\n"
            "Numbers are hexadecimal (0x accepted); frame numbers are decimal.\n"
            "Exit status: 0 run ended, 1 usage error, 2 a file could not be loaded or written,\n"
-           "3 --until-pc not reached within the frame limit.\n";
+           "3 --until-pc not reached within the frame limit, 5 --verify found a frame that differs.\n";
 }
 
 bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::string* error) {
@@ -140,6 +144,20 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
                 *error = "--frames takes a decimal number";
                 return false;
             }
+            o->frames_given = true;
+        } else if (arg == "--history") {
+            if (!value(&v)) return false;
+            if (!parse_decimal(v, &o->history_megabytes) || o->history_megabytes > 4096) {
+                *error = "--history takes megabytes, 0 to 4096";
+                return false;
+            }
+            o->history_given = true;
+        } else if (arg == "--record") {
+            if (!value(&o->record)) return false;
+        } else if (arg == "--replay") {
+            if (!value(&o->replay)) return false;
+        } else if (arg == "--verify") {
+            o->verify = true;
         } else if (arg == "--until-pc") {
             if (!value(&v)) return false;
             if (!parse_hex(v, 0xFFFF, &n)) {
@@ -207,5 +225,13 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
         }
     }
     if (!trace_options_given) o->trace_options = TRACE_ALL | TRACE_DMA | TRACE_INT | TRACE_UART;
+    if (!o->replay.empty() && !o->inputs.empty()) {
+        *error = "--replay takes the place of --press and --touch: a movie brings its own inputs";
+        return false;
+    }
+    if (o->verify && o->replay.empty()) {
+        *error = "--verify checks a movie given with --replay";
+        return false;
+    }
     return true;
 }

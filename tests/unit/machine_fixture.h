@@ -29,6 +29,8 @@ inline void machine_fixture_reset() {
     instructions_executed = halted_steps = 0;
     illegal_instructions = 0;
     frame_count = 0;
+    history_megabytes = HISTORY_DEFAULT_MEGABYTES;
+    history_switch = true;
     close_trace();
     trace_options = 0;
     breakpoint_count = 0;

@@ -698,7 +698,8 @@ TEST_F(MainWindowTest, DestroyingTheWindowRunsTheShutdownAndWritesEveryKey) {
         if (std::string(w) == "Main") expected.push_back("MainMulti");
     }
     for (const char* k : {"BRAM", "Speed", "Sound", "F12PCX", "Hex", "RFlabels", "MBOXwrrom", "MBOXnerom",
-                          "MBOXillegalinst", "ViewPC", "MemType", "NoOfSymbols", "Symbols"})
+                          "MBOXillegalinst", "ViewPC", "MemType", "NoOfSymbols", "Symbols", "History",
+                          "HistoryOn"})
         expected.push_back(k);
     EXPECT_EQ(keys, expected);
     ASSERT_GE(lines.size(), 12u);
