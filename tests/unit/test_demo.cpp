@@ -19,6 +19,7 @@
 #include "debugger/disasm.h"
 #include "debugger/script.h"
 #include "debugger/symbols.h"
+#include "history_check.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
 
@@ -160,3 +161,18 @@ TEST_F(DemoTest, SerialBytesAreEchoedAndKept) {
 }
 
 }  // namespace
+
+// The history on the demo: going back anywhere gives the machine of the run, forward again
+// the same frames, picture and sound (its tune plays, its ball moves, its keys answer).
+TEST_F(DemoTest, GoingBackAndForwardAgainIsExact) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        check_going_back(
+            [] {
+                ASSERT_TRUE(run_script_file((demo_dir + "/demo.cmc").c_str()));
+                sound_init(SPEED_DEFAULT);
+                sound_shutdown();
+            },
+            seed, 400 * 41700);
+    }
+}

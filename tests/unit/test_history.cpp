@@ -20,6 +20,7 @@
 #include "core/snapshot.h"
 #include "cpu/cpu.h"
 #include "debugger/reverse.h"
+#include "history_check.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
 #include "video/lcd.h"
@@ -65,28 +66,6 @@ void random_machine(uint32_t seed) {
     sound_init(SPEED_DEFAULT);
     sound_shutdown();
 }
-
-std::vector<uint8_t> snapshot() {
-    std::vector<uint8_t> s;
-    take_snapshot(s);
-    return s;
-}
-
-// What a frame left: the displayed picture and the frame's samples.
-uint64_t frame_output() {
-    const uint64_t picture = hash_bytes(displayed_page_bytes(), static_cast<std::size_t>(lcd_width) * (lcd_height / 4));
-    return hash_bytes(sound_mix, samples_per_frame, picture);
-}
-
-// Watches every position and keeps the output of every frame that ends.
-struct FrameWatch : RunObserver {
-    std::map<uint64_t, uint64_t> frames;  // frame_count -> output
-    uint64_t seen = frame_count;
-    bool at(uint64_t, uint64_t) override {
-        if (frame_count != seen) frames[seen = frame_count] = frame_output();
-        return true;
-    }
-};
 
 class HistoryTest : public MachineTest {
 protected:
@@ -140,95 +119,26 @@ TEST_F(HistoryTest, ASnapshotOfAnotherLayoutIsRefused) {
     EXPECT_FALSE(restore_snapshot(nullptr, 0));
 }
 
-// Runs forward with the history on, pressing buttons at positions and in the message pump
-// (a housekeeping point), keeping the machine at every step of `points`.
-struct RecordedRun {
-    std::map<uint64_t, std::vector<uint8_t>> machines;
-    std::map<uint64_t, uint64_t> frames;
-    uint64_t end = 0;
-};
-
-RecordedRun record_run(uint32_t seed, const std::vector<uint64_t>& points, uint64_t end) {
-    RecordedRun run;
-    machine_fixture_reset();
-    random_machine(seed);
-    history_megabytes = HISTORY_DEFAULT_MEGABYTES;
-    history_start();
-    int pumps = 0;
-    fake.on_pump = [&] {
-        ++pumps;
-        if (pumps % 700 == 0) console_button(Button::A, (pumps / 700) % 2 == 1);
-        if (pumps % 1900 == 0) touch_point(pumps % 13, pumps % 10);
-        if (pumps % 2300 == 0) stylus_up();
-    };
-    FrameWatch watch;
-    for (uint64_t p : points) {
-        run_to_step(p, &watch);
-        run.machines[p] = snapshot();
-        console_button(Button::UP, (p / 7) % 2 == 0);  // an input at a position
-    }
-    run_to_step(end, &watch);
-    run.machines[end] = snapshot();
-    run.frames = watch.frames;
-    run.end = end;
-    fake.on_pump = nullptr;
-    return run;
-}
-
-std::vector<uint64_t> random_points(std::mt19937& random, uint64_t end, int n) {
-    std::vector<uint64_t> points;
-    for (int i = 0; i < n; ++i) points.push_back(1 + random() % (end - 1));
-    std::sort(points.begin(), points.end());
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    return points;
-}
-
 TEST_F(HistoryTest, GoingBackGivesTheMachineOfAFreshRunAndForwardAgainTheRunThatNeverWentBack) {
     for (uint32_t seed = 1; seed <= SEEDS; ++seed) {
         SCOPED_TRACE(seed);
-        std::mt19937 random(seed * 31);
-        const uint64_t end = 3000000 + seed * 100007;
-        const std::vector<uint64_t> points = random_points(random, end, 12);
-        const RecordedRun run = record_run(seed, points, end);
-        ASSERT_GT(history_info().checkpoints, 2u);
-        EXPECT_EQ(history_info().last, end);
-
-        // Back to every point, in a random order: the machine there.
-        std::vector<uint64_t> order = points;
-        std::shuffle(order.begin(), order.end(), random);
-        for (uint64_t p : order) {
-            ASSERT_TRUE(history_seek(p)) << p << " first " << history_info().first << " last " << history_info().last << " now " << cpu_steps();
-            EXPECT_EQ(cpu_steps(), p);
-            EXPECT_EQ(snapshot(), run.machines.at(p)) << "at step " << p;
-            EXPECT_TRUE(history_in_past());
-        }
-        // From the earliest point forward again, as the loop runs it: the same frames
-        // (picture and sound) and the same machine at the end.
-        ASSERT_TRUE(history_seek(points.front()));
-        FrameWatch again;
-        run_to_step(end, &again);
-        EXPECT_EQ(snapshot(), run.machines.at(end));
-        for (const auto& frame : again.frames) EXPECT_EQ(frame.second, run.frames.at(frame.first)) << frame.first;
-        EXPECT_FALSE(history_in_past());
-        // Past the end the machine is live again.
-        run_to_step(end + 1);
-        EXPECT_FALSE(input_replay);
+        check_going_back([&] { random_machine(seed); }, seed, 3000000 + seed * 100007);
     }
 }
 
 TEST_F(HistoryTest, AFreshRunOfTheSameStepsGivesTheMachineTheHistoryGoesBackTo) {
     const uint64_t end = 2500000, back = 1234567;
-    RecordedRun run = record_run(5, {}, end);
+    RecordedRun run = record_run([&] { random_machine(5); }, {}, end);
     ASSERT_TRUE(history_seek(end - back));
     const std::vector<uint8_t> there = snapshot();
     history_stop();
     // The fresh run presses the same buttons in the same pumps.
-    RecordedRun fresh = record_run(5, {end - back}, end);
+    RecordedRun fresh = record_run([&] { random_machine(5); }, {end - back}, end);
     EXPECT_EQ(fresh.machines.at(end - back), there);
 }
 
 TEST_F(HistoryTest, ALiveInputInThePastCutsTheFuture) {
-    const RecordedRun run = record_run(3, {}, 2000000);
+    const RecordedRun run = record_run([&] { random_machine(3); }, {}, 2000000);
     ASSERT_TRUE(history_seek(900000));
     ASSERT_TRUE(input_replay);
     console_button(Button::X, true);  // a different input
@@ -246,7 +156,7 @@ TEST_F(HistoryTest, ALiveInputInThePastCutsTheFuture) {
 }
 
 TEST_F(HistoryTest, AnEditCutsTheFutureAndGoingBackAcrossItGivesTheMachineBeforeIt) {
-    RecordedRun run = record_run(7, {990000, 1000000}, 1800000);
+    RecordedRun run = record_run([&] { random_machine(7); }, {990000, 1000000}, 1800000);
     // In the past at 1000000, an edit of internal RAM: the future goes.
     ASSERT_TRUE(history_seek(1000000));
     INTERNAL_RAM[0x123] ^= 0x5A;
@@ -270,7 +180,7 @@ TEST_F(HistoryTest, AnEditCutsTheFutureAndGoingBackAcrossItGivesTheMachineBefore
 }
 
 TEST_F(HistoryTest, AnEditOfTheRomSpaceIsUndoneByGoingBack) {
-    record_run(9, {}, 1200000);
+    record_run([&] { random_machine(9); }, {}, 1200000);
     const uint8_t before = read_physical(0x1200);
     write_physical(0x1200, static_cast<uint8_t>(before ^ 0xFF));
     run_to_step(1600000);
