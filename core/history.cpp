@@ -12,8 +12,10 @@
 #include "core/input_log.h"
 #include "core/machine.h"
 #include "core/movie.h"
+#include "core/host.h"
 #include "core/snapshot.h"
 #include "cpu/cpu.h"
+#include "sound/sound.h"
 
 uint32_t history_megabytes = HISTORY_DEFAULT_MEGABYTES;
 bool history_switch = true;
@@ -59,6 +61,7 @@ struct Checkpoint {
 std::deque<Segment> segments;
 std::deque<Key> keys;
 std::deque<Checkpoint> checkpoints;
+std::deque<uint64_t> frame_ends;  // the position after every frame end the history holds
 uint64_t next_segment_id = 1, next_key_id = 1;
 uint64_t reach;            // the furthest position the history has seen
 uint64_t loaded_segment;   // the segment whose ROM space and BRAM the machine holds
@@ -73,7 +76,7 @@ std::size_t bytes_held() {
     for (const Segment& s : segments) n += entry_bytes(s.whole) + sizeof s;
     for (const Key& k : keys) n += entry_bytes(k.state) + sizeof k;
     for (const Checkpoint& c : checkpoints) n += entry_bytes(c.delta) + sizeof c;
-    return n + input_records.size() * sizeof(InputRecord);
+    return n + input_records.size() * sizeof(InputRecord) + frame_ends.size() * sizeof(uint64_t);
 }
 
 const Key* find_key(uint64_t id) {
@@ -138,6 +141,8 @@ void drop_oldest_group() {
     const uint64_t segment = keys.empty() ? 0 : keys.front().segment;
     while (!segments.empty() && segments.front().id != segment) segments.pop_front();
     if (!checkpoints.empty()) input_log_drop_before(checkpoints.front().steps);
+    while (!frame_ends.empty() && !checkpoints.empty() && frame_ends.front() < checkpoints.front().steps)
+        frame_ends.pop_front();
 }
 
 // Thins the oldest key group of the older half that still has two checkpoints besides its
@@ -183,6 +188,7 @@ void cut_here() {
     while (!checkpoints.empty() && checkpoints.back().steps > now) checkpoints.pop_back();
     while (!keys.empty() && (checkpoints.empty() || keys.back().id > checkpoints.back().key)) keys.pop_back();
     while (!segments.empty() && segments.back().steps > now) segments.pop_back();
+    while (!frame_ends.empty() && frame_ends.back() > now) frame_ends.pop_back();
     if (keys.empty() || find_key(cached_key) == nullptr) cached_key = 0;
     since_key = HISTORY_KEY_CHECKPOINTS;  // the next checkpoint is a key
     reach = now;
@@ -264,6 +270,7 @@ void history_stop() {
     segments.clear();
     keys.clear();
     checkpoints.clear();
+    frame_ends.clear();
     cached_key = 0;
     cached_raw = {};
     scratch = {};
@@ -382,10 +389,43 @@ void history_frame_position() {
     const uint64_t now = cpu_steps();
     if (!checkpoints.empty() && now <= checkpoints.back().steps) return;  // replaying the past
     if (now > reach) reach = now;
+    if (frame_ends.empty() || frame_ends.back() < now) frame_ends.push_back(now);
     if (checkpoints.empty() || frame_count - checkpoints.back().frame >= HISTORY_CHECKPOINT_FRAMES) {
         add_checkpoint();
         keep_budget();
     }
+}
+
+void history_cut() {
+    if (!history_active) return;
+    history_settle();
+    stop_replay_here();
+    cut_here();
+}
+
+bool history_back_one_frame() {
+    if (!history_active || frame_ends.empty()) return false;
+    const uint64_t now = cpu_steps();
+    auto it = std::lower_bound(frame_ends.begin(), frame_ends.end(), now);
+    if (it == frame_ends.begin()) return false;
+    return history_seek(*(it - 1));
+}
+
+void rewind_while_held() {
+    // Each frame back is shown, and the device's pace is kept with silence, so that the
+    // picture runs backwards at the speed it was made.
+    while (rewind_held && !quit_requested && history_back_one_frame()) {
+        host_update_screen();
+        if (sound_device_open()) {
+            wait_for_slot();
+            sound_silence(write_slot * samples_per_frame, samples_per_frame);
+        } else if (host_pump_messages()) {
+            quit_requested = true;
+        }
+    }
+    rewind_held = false;
+    // Released: the machine plays on from here, a new recording.
+    history_cut();
 }
 
 void frame_position() {

@@ -65,5 +65,16 @@ bool history_restore_checkpoint(std::size_t i);
 // the input log replaying as it did; the debugger's stops and traces are the caller's.
 uint64_t history_run(uint64_t target, RunObserver* observer);
 
+// Set by the front end while its rewind key is held: at the next position the loop
+// rewinds the running machine a frame at a time, shown and paced as frames are (the
+// sound silent), until it is cleared; the machine then plays on from there, the future
+// cut away as a new recording would.
+extern bool rewind_held;
+void rewind_while_held();
+// Back to the end of the frame before the machine's position; false at the start.
+bool history_back_one_frame();
+// Cuts the future away at the machine's position (the replay ends there).
+void history_cut();
+
 // The history's frame-end work: a checkpoint when one is due; movies' frame hashes.
 void history_frame_position();

@@ -3,3 +3,4 @@
 
 bool history_active;
 bool history_change_pending;
+bool rewind_held;

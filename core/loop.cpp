@@ -199,12 +199,13 @@ void emulation_loop() {
             loop_housekeeping();
             update_step_hooks();  // the messages may have set a breakpoint or opened a trace
             illegal_mark = illegal_instructions;
-            if (ZX_UNLIKELY(frame_position_pending | history_change_pending)) {
+            if (ZX_UNLIKELY(frame_position_pending | history_change_pending | rewind_held)) {
                 if (history_change_pending) history_settle();
                 if (frame_position_pending) {
                     frame_position_pending = false;
                     frame_position();
                 }
+                if (rewind_held) rewind_while_held();
                 update_step_hooks();
             }
         } else if (illegal_instructions - illegal_mark >= STILL_STEPS) {

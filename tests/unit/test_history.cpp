@@ -215,6 +215,65 @@ TEST_F(HistoryTest, TheBudgetThinsAndThenDropsTheOldest) {
     history_megabytes = HISTORY_DEFAULT_MEGABYTES;
 }
 
+TEST_F(HistoryTest, HoldingTheRewindKeyPlaysTheFramesBackwardsAndReleasingItPlaysOnFromThere) {
+    ASSERT_TRUE(load_binary_file(ZENTRIX_DEMO_DIR "/blit.bin", 0x1000));
+    sound_init(SPEED_DEFAULT);
+    history_start();
+    // The machine after every frame end, as the run made it.
+    struct Ends : RunObserver {
+        std::map<uint64_t, std::vector<uint8_t>> machines;
+        uint64_t seen = frame_count;
+        bool at(uint64_t, uint64_t last) override {
+            if (frame_count != seen) {
+                seen = frame_count;
+                machines[last] = snapshot();
+            }
+            return true;
+        }
+    } ends;
+    // The device's play cursor moves a slot at every look.
+    auto next_slot = [] { fake.positions = {int64_t((play_slot + 1) % SOUND_SLOTS * samples_per_frame)}; };
+    for (int i = 0; i < 100; ++i) {
+        next_slot();
+        run_to_step(cpu_steps() + 41700, &ends);
+    }
+    const uint64_t end = cpu_steps();
+    // Thirty frames back, one at a time: each the machine of its frame end.
+    std::vector<uint64_t> positions;
+    for (int shown = 0; shown < 30; ++shown) {
+        ASSERT_TRUE(history_back_one_frame());
+        positions.push_back(cpu_steps());
+    }
+    auto it = ends.machines.end();
+    for (uint64_t p : positions) {
+        --it;
+        if (it->first >= end) --it;
+        EXPECT_EQ(p, it->first);
+        EXPECT_EQ(snapshot().size(), it->second.size());
+    }
+    ASSERT_TRUE(history_seek(positions.back()));
+    EXPECT_EQ(snapshot(), ends.machines.at(positions.back()));
+    // The loop's own rewind: held, it shows the frames going back; released, the future goes.
+    ASSERT_TRUE(history_seek(end));
+    fake.calls.clear();
+    int pictures = 0;
+    fake.on_pump = [&] {
+        if (fake.count("update_screen") >= 20) rewind_held = false;
+        pictures = fake.count("update_screen");
+        next_slot();
+    };
+    next_slot();
+    rewind_held = true;
+    rewind_while_held();
+    EXPECT_GE(pictures, 20);
+    EXPECT_FALSE(rewind_held);
+    EXPECT_LT(cpu_steps(), end);
+    EXPECT_EQ(snapshot(), ends.machines.at(cpu_steps()));
+    EXPECT_EQ(history_info().last, cpu_steps());  // played on from here, the future cut
+    EXPECT_FALSE(input_replay);
+    sound_shutdown();
+}
+
 // ---- Movies ----
 
 class MovieTest : public HistoryTest {
