@@ -167,7 +167,8 @@ void thin_once() {
 }
 
 void keep_budget() {
-    const std::size_t budget = static_cast<std::size_t>(history_megabytes) << 20;
+    // A margin for the frame ends the frames before the next checkpoint add.
+    const std::size_t budget = (static_cast<std::size_t>(history_megabytes) << 20) - 4096;
     while (checkpoints.size() > 1 && bytes_held() > budget) thin_once();
 }
 
