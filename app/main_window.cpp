@@ -269,6 +269,7 @@ void shutdown_sequence(const ShutdownSteps& steps) {
     for (int index : shutdown_window_order)
         if (!steps.destroy_debug_window(index)) steps.save_place(index);
     steps.save_place(WIN_MAIN);
+    stop_recording_command();  // a movie being recorded is written
     save_config();
     run_permission = true;  // a debugger_wait underneath returns
     halt_state = 0;         // a halted CPU lets the loop reach its quit test

@@ -133,6 +133,7 @@ DisasmWindowStates disasm_window_states(bool log_options_open, bool prefs_open) 
     DisasmWindowStates s;
     s.run = break_flag;
     s.stop = !break_flag;
+    s.step_back = s.run_back = break_flag && history_active;
     s.bram_on = !bram_enabled;
     s.bram_off = bram_enabled;
     s.hex = !hex_display;
