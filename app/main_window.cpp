@@ -8,6 +8,7 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "core/host.h"
+#include "core/loop.h"
 #include "core/machine.h"
 #include "core/movie.h"
 #include "core/serial.h"
@@ -169,9 +170,22 @@ void movie_failure(const char* what, const char* name, const std::string& reason
 }
 }  // namespace
 
+namespace {
+// The movie the next position starts (a menu command comes inside a housekeeping point).
+std::string movie_name;
+void start_recording() { movie_record_start(movie_name.c_str(), true); }
+void start_playing() {
+    std::string reason;
+    if (!movie_play(movie_name.c_str(), false, &reason)) movie_failure("Couldn't play movie", movie_name.c_str(), reason);
+    host_refresh_debug_windows();
+}
+void follow_history_settings() { history_follow_settings(); }
+}  // namespace
+
 void record_movie_command(const char* name) {
     stop_recording_command();
-    movie_record_start(name, true);
+    movie_name = name ? name : "";
+    at_position(start_recording);
 }
 
 void stop_recording_command() {
@@ -180,14 +194,13 @@ void stop_recording_command() {
 }
 
 void play_movie_command(const char* name) {
-    std::string reason;
-    if (!movie_play(name, false, &reason)) movie_failure("Couldn't play movie", name, reason);
-    host_refresh_debug_windows();
+    movie_name = name ? name : "";
+    at_position(start_playing);
 }
 
 void change_history(bool on) {
     history_switch = on;
-    history_follow_settings();
+    at_position(follow_history_settings);
 }
 
 bool save_pcx_command(const char* name, int scale) {

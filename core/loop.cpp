@@ -5,6 +5,7 @@
 #include "core/loop.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/host.h"
 #include "core/input_log.h"
@@ -25,6 +26,27 @@ uint64_t frame_count;
 bool machine_silent;
 bool frame_positions_wanted;
 bool frame_position_pending;
+bool position_work_pending;
+
+namespace {
+std::vector<void (*)()> position_work;
+}  // namespace
+
+void at_position(void (*work)()) {
+    if (input_site == SITE_STEP && !machine_silent) {
+        work();
+        return;
+    }
+    position_work.push_back(work);
+    position_work_pending = true;
+}
+
+void run_position_work() {
+    position_work_pending = false;
+    std::vector<void (*)()> work;
+    work.swap(position_work);
+    for (void (*w)() : work) w();
+}
 
 namespace {
 
@@ -167,8 +189,9 @@ uint64_t run_to_step(uint64_t target, RunObserver* observer) {
         }
         if (cycle_counter >= next_event) {
             loop_housekeeping();
-            if (frame_position_pending | history_change_pending) {
+            if (frame_position_pending | history_change_pending | position_work_pending) {
                 if (history_change_pending) history_settle();
+                if (position_work_pending) run_position_work();
                 if (frame_position_pending) {
                     frame_position_pending = false;
                     frame_position();
@@ -199,8 +222,9 @@ void emulation_loop() {
             loop_housekeeping();
             update_step_hooks();  // the messages may have set a breakpoint or opened a trace
             illegal_mark = illegal_instructions;
-            if (ZX_UNLIKELY(frame_position_pending | history_change_pending | rewind_held)) {
+            if (ZX_UNLIKELY(frame_position_pending | history_change_pending | rewind_held | position_work_pending)) {
                 if (history_change_pending) history_settle();
+                if (position_work_pending) run_position_work();
                 if (frame_position_pending) {
                     frame_position_pending = false;
                     frame_position();

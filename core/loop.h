@@ -19,6 +19,14 @@ void emulation_loop();
 // Set while the history runs the machine to reach a step: no message is pumped, no
 // picture shown or written, no sound handed to the device, nothing recorded.
 extern bool machine_silent;
+// Work that must find the machine at a position (between two steps, not inside a
+// housekeeping point's message pump): run at once when the machine is at one, otherwise
+// at the next position the loop reaches. A menu command handled in the pump starts a
+// history or a movie this way.
+void at_position(void (*work)());
+extern bool position_work_pending;
+void run_position_work();
+
 // The history and movies want the position after every frame end (frame_position()).
 extern bool frame_positions_wanted;
 void frame_position();  // core/history.cpp

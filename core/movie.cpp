@@ -278,8 +278,9 @@ std::string movie_parts_text(uint32_t parts) {
 }
 
 void movie_frame_position() {
-    if (recording) recorded.frames.push_back(machine_hashes());
-    if (!playing) return;
+    // A movie begun at a frame end has its first frame at the next one.
+    if (recording && cpu_steps() != recorded.start_steps) recorded.frames.push_back(machine_hashes());
+    if (!playing || cpu_steps() == played.start_steps) return;
     if (frames_played >= played.frames.size()) return;
     const MachineHashes& expected = played.frames[frames_played++];
     if (verifying && !mismatch.found) {
