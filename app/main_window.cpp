@@ -88,7 +88,7 @@ bool handle_key(PcKey key, bool down) {
     if (key == PcKey::BACKSPACE) {
         // Held, it rewinds a running machine that keeps a history (the loop does it at
         // the next position); released, the machine plays on from there.
-        rewind_held = down && history_active && !break_flag;
+        hold_rewind(down && history_active && !break_flag);
         return false;
     }
     if (console_button(button_of_key(key), down) || !down) return false;

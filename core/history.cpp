@@ -412,6 +412,11 @@ bool history_back_one_frame() {
     return history_seek(*(it - 1));
 }
 
+void hold_rewind(bool held) {
+    rewind_held = held;
+    if (held) position_attention = true;
+}
+
 void rewind_while_held() {
     // Each frame back is shown, and the device's pace is kept with silence, so that the
     // picture runs backwards at the speed it was made.

@@ -47,10 +47,9 @@ bool history_in_past();
 extern bool history_change_pending;
 // The machine was changed from outside at its position (a debugger edit, a load, a
 // reset, a state load). Cheap: the history settles it before the machine moves on.
-// (The two flags live in core/history_flags.cpp, so that a program that only loads
-// images, the assembler, links without the history.)
+// (The flags live in core/history_flags.cpp.)
 inline void history_machine_changed() {
-    if (history_active) history_change_pending = true;
+    if (history_active) history_change_pending = position_attention = true;
 }
 void history_settle();
 
@@ -70,6 +69,7 @@ uint64_t history_run(uint64_t target, RunObserver* observer);
 // sound silent), until it is cleared; the machine then plays on from there, the future
 // cut away as a new recording would.
 extern bool rewind_held;
+void hold_rewind(bool held);
 void rewind_while_held();
 // Back to the end of the frame before the machine's position; false at the start.
 bool history_back_one_frame();

@@ -25,8 +25,10 @@ uint16_t line_count;
 uint64_t frame_count;
 bool machine_silent;
 bool frame_positions_wanted;
+namespace {
 bool frame_position_pending;
 bool position_work_pending;
+}  // namespace
 
 namespace {
 std::vector<void (*)()> position_work;
@@ -39,13 +41,24 @@ void at_position(void (*work)()) {
     }
     position_work.push_back(work);
     position_work_pending = true;
+    position_attention = true;
 }
 
-void run_position_work() {
-    position_work_pending = false;
-    std::vector<void (*)()> work;
-    work.swap(position_work);
-    for (void (*w)() : work) w();
+void attend_position() {
+    position_attention = false;
+    if (history_change_pending) history_settle();
+    if (position_work_pending) {
+        position_work_pending = false;
+        std::vector<void (*)()> work;
+        work.swap(position_work);
+        for (void (*w)() : work) w();
+    }
+    if (frame_position_pending) {
+        frame_position_pending = false;
+        frame_position();
+    }
+    if (rewind_held) rewind_while_held();
+    update_step_hooks();
 }
 
 namespace {
@@ -127,20 +140,20 @@ void loop_state(StateArchive& a) {
 
 void frame_end() {
     input_site = SITE_FRAME;
-    replay_inputs(SITE_FRAME);
+    if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_FRAME);
     if (!machine_silent) {
         host_update_screen();
         if (movie_running) write_movie_frame();
     }
     sound_frame();
     sound_queue_clear();
-    frame_position_pending = frame_positions_wanted && !machine_silent;
+    if (frame_positions_wanted && !machine_silent) frame_position_pending = position_attention = true;
     input_site = SITE_LINE;
 }
 
 void loop_housekeeping() {
     input_site = SITE_LINE;
-    replay_inputs(SITE_LINE);
+    if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_LINE);
     if (!machine_silent && host_pump_messages()) quit_requested = true;
     if (next_event != line_cycles)
         mid_line_timer_step();
@@ -189,14 +202,7 @@ uint64_t run_to_step(uint64_t target, RunObserver* observer) {
         }
         if (cycle_counter >= next_event) {
             loop_housekeeping();
-            if (frame_position_pending | history_change_pending | position_work_pending) {
-                if (history_change_pending) history_settle();
-                if (position_work_pending) run_position_work();
-                if (frame_position_pending) {
-                    frame_position_pending = false;
-                    frame_position();
-                }
-            }
+            if (position_attention) attend_position();
             update_step_hooks();
         }
     }
@@ -222,26 +228,17 @@ void emulation_loop() {
             loop_housekeeping();
             update_step_hooks();  // the messages may have set a breakpoint or opened a trace
             illegal_mark = illegal_instructions;
-            if (ZX_UNLIKELY(frame_position_pending | history_change_pending | rewind_held | position_work_pending)) {
-                if (history_change_pending) history_settle();
-                if (position_work_pending) run_position_work();
-                if (frame_position_pending) {
-                    frame_position_pending = false;
-                    frame_position();
-                }
-                if (rewind_held) rewind_while_held();
-                update_step_hooks();
-            }
+            if (ZX_UNLIKELY(position_attention)) attend_position();
         } else if (illegal_instructions - illegal_mark >= STILL_STEPS) {
             illegal_mark = illegal_instructions;
             if (host_pump_messages()) quit_requested = true;
             if (history_change_pending) history_settle();
             update_step_hooks();
         }
-        // While the history or a movie replays, the inputs due at this position.
-        if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_STEP);
-        // A halted CPU and the debugger hooks take the full step.
+        // A halted CPU and the debugger hooks take the full step (while the history or a
+        // movie replays, after the inputs due at this position).
         if (ZX_UNLIKELY(step_hooks_active)) {
+            if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_STEP);
             cpu_step();
             update_step_hooks();
             continue;
@@ -256,7 +253,14 @@ void emulation_loop() {
         // run is the one last step. While a memory hook is on, instructions go through
         // opcode_table, whose handlers make the hooks' tests.
         plain_run_limit = quit_requested ? 0 : next_event;
-        if (ZX_UNLIKELY(input_replay)) plain_run_limit = replay_run_limit(plain_run_limit);
+        if (ZX_UNLIKELY(input_replay)) {
+            // The inputs due here, then a run that stops at the next position an input is
+            // due at. A change replayed here may have halted the CPU: then the full step.
+            replay_inputs(SITE_STEP);
+            update_step_hooks();
+            if (step_hooks_active) continue;
+            plain_run_limit = replay_run_limit(quit_requested ? 0 : next_event);
+        }
         if (memory_hooks_active) {
             do execute_instruction();
             while (cycle_counter < plain_run_limit);

@@ -24,8 +24,11 @@ extern bool machine_silent;
 // at the next position the loop reaches. A menu command handled in the pump starts a
 // history or a movie this way.
 void at_position(void (*work)());
-extern bool position_work_pending;
-void run_position_work();
+// Set whenever a position has work waiting (a frame end the history or a movie wants, a
+// change to settle, work from at_position, the rewind key): the loop tests this one flag
+// after every housekeeping point and calls attend_position.
+extern bool position_attention;
+void attend_position();
 
 // The history and movies want the position after every frame end (frame_position()).
 extern bool frame_positions_wanted;
