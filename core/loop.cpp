@@ -238,7 +238,15 @@ void emulation_loop() {
         // A halted CPU and the debugger hooks take the full step (while the history or a
         // movie replays, after the inputs due at this position).
         if (ZX_UNLIKELY(step_hooks_active)) {
-            if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_STEP);
+            if (halt_state && !(break_flag | input_replay | quit_requested)) {
+                // A halted CPU idles 2 cycles a step until the next housekeeping point,
+                // where anything can change: those steps go at once. (The last step
+                // before a quit is a step of its own, as it always was.)
+                const uint32_t k = cycle_counter < next_event ? (next_event - cycle_counter + 1u) / 2u : 1u;
+                halted_steps += k;
+                cycle_counter = static_cast<uint16_t>(cycle_counter + 2 * k);
+                continue;
+            }
             cpu_step();
             update_step_hooks();
             continue;

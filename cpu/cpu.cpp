@@ -2,6 +2,7 @@
 #include "cpu/cpu.h"
 
 #include "core/debug_hooks.h"
+#include "core/input_log.h"
 #include "core/interrupts.h"
 #include "core/snapshot.h"
 #include "cpu/operands.h"
@@ -23,31 +24,50 @@ void update_step_hooks() {
     if (step_hooks_active) plain_run_limit = 0;
 }
 
+namespace {
+// A stop in the debugger before the step; false when the program is quitting. What the
+// debugger changed there is the history's before the machine moves on, and going back in
+// time may have put the machine at a step of the other kind (halted or not).
+bool stop_here() {
+    debugger_wait();
+    if (quit_requested) return false;
+    if (history_change_pending) history_settle();
+    return true;
+}
+
+void idle_step() {
+    ++halted_steps;
+    add_cycles(2);
+}
+}  // namespace
+
 void cpu_step() {
-    if (!halt_state) {
-        if (breakpoint_count) check_exec_bp();
-        if (tracing(TRACE_ALL | TRACE_CALLS)) {
-            // Disassembling for the trace reads memory: no breakpoint may fire from it.
-            uint16_t count = breakpoint_count;
-            breakpoint_count = 0;
-            trace_instruction();
-            breakpoint_count = count;
-        }
-    }
-    if (break_flag) {
-        debugger_wait();
-        // A stop that ends with the program quitting runs nothing more.
-        if (quit_requested) return;
-        // What the debugger changed there is the history's before the machine moves on.
-        if (history_change_pending) history_settle();
-    }
-    // The halt state is read after the stop: going back in time there may have put the
-    // machine at a step of another kind.
     if (halt_state) {
         // HALT and STOP only idle: lines, timers and interrupts go on at 2 cycles a step.
-        ++halted_steps;
-        add_cycles(2);
+        if (ZX_UNLIKELY(break_flag | input_replay)) {
+            replay_inputs(SITE_STEP);
+            if (break_flag && !stop_here()) return;
+            if (!halt_state) {
+                update_step_hooks();
+                execute_instruction();
+                return;
+            }
+        }
+        idle_step();
         return;
+    }
+    if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_STEP);
+    if (breakpoint_count) check_exec_bp();
+    if (tracing(TRACE_ALL | TRACE_CALLS)) {
+        // Disassembling for the trace reads memory: no breakpoint may fire from it.
+        uint16_t count = breakpoint_count;
+        breakpoint_count = 0;
+        trace_instruction();
+        breakpoint_count = count;
+    }
+    if (break_flag) {
+        if (!stop_here()) return;
+        if (halt_state) return idle_step();
     }
     update_step_hooks();  // the debugger stop may have changed any of them
     execute_instruction();
