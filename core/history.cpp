@@ -4,6 +4,7 @@
 #include "core/history.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -69,14 +70,22 @@ uint32_t since_key;        // checkpoints since the last key
 uint64_t cached_key;       // the key whose snapshot is in cached_raw
 std::vector<uint8_t> cached_raw, scratch, unpacked;
 
-std::size_t entry_bytes(const Block& b) { return b.packed.size() + sizeof(Block); }
+std::size_t block_bytes(const Block& b) { return b.packed.size() + sizeof(Block); }
+
+// The blocks' bytes, kept as they are added; counted again after anything is let go.
+std::size_t held_bytes;
+bool held_recount;
 
 std::size_t bytes_held() {
-    std::size_t n = cached_raw.capacity();
-    for (const Segment& s : segments) n += entry_bytes(s.whole) + sizeof s;
-    for (const Key& k : keys) n += entry_bytes(k.state) + sizeof k;
-    for (const Checkpoint& c : checkpoints) n += entry_bytes(c.delta) + sizeof c;
-    return n + input_records.size() * sizeof(InputRecord) + frame_ends.size() * sizeof(uint64_t);
+    if (held_recount) {
+        held_recount = false;
+        held_bytes = 0;
+        for (const Segment& s : segments) held_bytes += block_bytes(s.whole) + sizeof s;
+        for (const Key& k : keys) held_bytes += block_bytes(k.state) + sizeof k;
+        for (const Checkpoint& c : checkpoints) held_bytes += block_bytes(c.delta) + sizeof c;
+    }
+    return held_bytes + cached_raw.capacity() + input_records.size() * sizeof(InputRecord) +
+           frame_ends.size() * sizeof(uint64_t);
 }
 
 const Key* find_key(uint64_t id) {
@@ -98,17 +107,26 @@ bool load_key(uint64_t id) {
     return true;
 }
 
-// a ^= b over a's length (b shorter: its missing bytes count as zeros).
+// a ^= b over a's length (b shorter: its missing bytes count as zeros), 8 bytes at a time.
 void xor_into(std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     const std::size_t n = std::min(a.size(), b.size());
     uint8_t* p = a.data();
     const uint8_t* q = b.data();
-    for (std::size_t i = 0; i < n; ++i) p[i] ^= q[i];
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        x ^= y;
+        std::memcpy(p + i, &x, 8);
+    }
+    for (; i < n; ++i) p[i] ^= q[i];
 }
 
 void make_key() {
     Key k{next_key_id++, segments.back().id, {}};
     pack(scratch, k.state);
+    held_bytes += block_bytes(k.state) + sizeof k + sizeof(Checkpoint);
     keys.push_back(std::move(k));
     cached_raw = scratch;
     cached_key = keys.back().id;
@@ -117,23 +135,22 @@ void make_key() {
 }
 
 void add_checkpoint() {
-    take_snapshot(scratch, SNAPSHOT_RUNNING);
     const bool key_due = keys.empty() || since_key + 1 >= HISTORY_KEY_CHECKPOINTS ||
                          keys.back().segment != segments.back().id || !load_key(keys.back().id);
-    if (key_due) return make_key();
-    xor_into(scratch, cached_raw);
-    Checkpoint c{cpu_steps(), frame_count, cached_key, false, {}};
-    pack(scratch, c.delta);
-    // A difference as large as half a key means the machine has moved on: a new key.
-    if (c.delta.packed.size() * 2 > keys.back().state.packed.size()) {
-        xor_into(scratch, cached_raw);
+    if (key_due) {
+        take_snapshot(scratch, SNAPSHOT_RUNNING);
         return make_key();
     }
+    take_snapshot_difference(scratch, cached_raw);
+    Checkpoint c{cpu_steps(), frame_count, cached_key, false, {}};
+    pack(scratch, c.delta);
+    held_bytes += block_bytes(c.delta) + sizeof c;
     checkpoints.push_back(std::move(c));
     ++since_key;
 }
 
 void drop_oldest_group() {
+    held_recount = true;
     const uint64_t key = checkpoints.front().key;
     while (!checkpoints.empty() && checkpoints.front().key == key) checkpoints.pop_front();
     if (!keys.empty() && keys.front().id == key) keys.pop_front();
@@ -145,20 +162,26 @@ void drop_oldest_group() {
         frame_ends.pop_front();
 }
 
-// Thins the oldest key group of the older half that still has two checkpoints besides its
-// key (every second one goes); with none left to thin, drops the oldest group.
+// A key group is thinned down to this many checkpoints (its key included), so that a step
+// anywhere stays a short replay away; below that the oldest groups go whole.
+constexpr std::size_t THINNED_GROUP = 8;
+
+// Thins the oldest key group of the older half that has more than THINNED_GROUP
+// checkpoints (every second one after its key goes); with none left to thin, drops the
+// oldest group.
 void thin_once() {
     const std::size_t half = checkpoints.size() / 2;
     std::size_t i = 0;
     while (i < half) {
         std::size_t end = i + 1;
         while (end < checkpoints.size() && !checkpoints[end].is_key) ++end;
-        if (end - i > 2) {
+        if (end - i > THINNED_GROUP) {
             bool drop = false;
             auto from = checkpoints.begin() + static_cast<std::ptrdiff_t>(i + 1);
             auto to = checkpoints.begin() + static_cast<std::ptrdiff_t>(end);
             auto kept = std::remove_if(from, to, [&](const Checkpoint&) { return drop = !drop; });
             checkpoints.erase(kept, to);
+            held_recount = true;
             return;
         }
         i = end;
@@ -177,6 +200,7 @@ void start_segment() {
     Segment s{next_segment_id++, cpu_steps(), {}};
     pack(scratch, s.whole);
     scratch = {};  // the ROM space's size is not kept for the running snapshots
+    held_bytes += block_bytes(s.whole) + sizeof s;
     segments.push_back(std::move(s));
     loaded_segment = segments.back().id;
     take_snapshot(scratch, SNAPSHOT_RUNNING);
@@ -185,6 +209,7 @@ void start_segment() {
 
 // Everything after the machine's position goes.
 void cut_here() {
+    held_recount = true;
     const uint64_t now = cpu_steps();
     while (!checkpoints.empty() && checkpoints.back().steps > now) checkpoints.pop_back();
     while (!keys.empty() && (checkpoints.empty() || keys.back().id > checkpoints.back().key)) keys.pop_back();
@@ -272,6 +297,8 @@ void history_stop() {
     keys.clear();
     checkpoints.clear();
     frame_ends.clear();
+    held_bytes = 0;
+    held_recount = false;
     cached_key = 0;
     cached_raw = {};
     scratch = {};
@@ -322,6 +349,7 @@ void history_settle() {
         checkpoints.pop_back();
         keys.pop_back();
         segments.pop_back();
+        held_recount = true;
         cached_key = 0;
         if (!input_records.empty() && input_records.back().kind == INPUT_CHANGE && input_records.back().steps == now)
             input_records.pop_back();

@@ -22,7 +22,7 @@ extern bool history_switch;
 extern bool history_active;
 
 // Frames between two checkpoints, checkpoints between two key snapshots.
-constexpr uint32_t HISTORY_CHECKPOINT_FRAMES = 8;
+constexpr uint32_t HISTORY_CHECKPOINT_FRAMES = 16;
 constexpr uint32_t HISTORY_KEY_CHECKPOINTS = 32;
 
 // Begins a new history at the machine's position (an empty one, the inputs log cleared).

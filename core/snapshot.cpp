@@ -70,6 +70,12 @@ void take_snapshot(std::vector<uint8_t>& out, SnapshotExtent extent) {
     machine_parts(a, extent, nullptr, nullptr);
 }
 
+void take_snapshot_difference(std::vector<uint8_t>& out, const std::vector<uint8_t>& reference) {
+    StateArchive a = StateArchive::differing(out, reference);
+    machine_parts(a, SNAPSHOT_RUNNING, nullptr, nullptr);
+    out.resize(a.written());
+}
+
 bool restore_snapshot(const uint8_t* data, std::size_t size) {
     if (!data || size < 5 || !machine_memory_ready()) return false;
     uint32_t magic;

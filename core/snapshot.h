@@ -10,6 +10,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -18,6 +19,13 @@ class StateArchive {
 public:
     // Appends to out.
     static StateArchive saving(std::vector<uint8_t>& out) { return StateArchive(&out, nullptr, 0); }
+    // Appends the snapshot XOR reference to out (bytes past the reference's end as they
+    // are): the difference from a key snapshot in one pass, without the snapshot itself.
+    static StateArchive differing(std::vector<uint8_t>& out, const std::vector<uint8_t>& reference) {
+        StateArchive a(&out, nullptr, 0);
+        a.reference_ = &reference;
+        return a;
+    }
     // Reads from data; a short snapshot makes ok() false and fills the rest with zeros.
     static StateArchive loading(const uint8_t* data, std::size_t size) { return StateArchive(nullptr, data, size); }
 
@@ -27,6 +35,7 @@ public:
     void bytes(void* p, std::size_t n) {
         if (out_) {
             const uint8_t* b = static_cast<const uint8_t*>(p);
+            if (reference_) return append_difference(b, n);
             out_->insert(out_->end(), b, b + n);
             return;
         }
@@ -55,6 +64,31 @@ public:
 private:
     StateArchive(std::vector<uint8_t>* out, const uint8_t* in, std::size_t size)
         : out_(out), in_(in), left_(size) {}
+    // Writes at written_ into out, which only grows (a buffer used again is not cleared
+    // first); the caller cuts it to written() at the end.
+    void append_difference(const uint8_t* b, std::size_t n) {
+        const std::size_t at = written_;
+        if (out_->size() < at + n) out_->resize(at + n);
+        written_ += n;
+        uint8_t* d = out_->data() + at;
+        const std::size_t both = at >= reference_->size() ? 0 : std::min(n, reference_->size() - at);
+        const uint8_t* r = reference_->data() + at;
+        std::size_t i = 0;
+        for (; i + 8 <= both; i += 8) {  // a word at a time
+            uint64_t x, y;
+            std::memcpy(&x, b + i, 8);
+            std::memcpy(&y, r + i, 8);
+            x ^= y;
+            std::memcpy(d + i, &x, 8);
+        }
+        for (; i < both; ++i) d[i] = static_cast<uint8_t>(b[i] ^ r[i]);
+        std::memcpy(d + both, b + both, n - both);
+    }
+    const std::vector<uint8_t>* reference_ = nullptr;
+    std::size_t written_ = 0;
+
+public:
+    std::size_t written() const { return written_; }
     std::vector<uint8_t>* out_;
     const uint8_t* in_;
     std::size_t left_;
@@ -69,6 +103,8 @@ enum SnapshotExtent : uint8_t {
 
 // The snapshot of the machine as it stands (between two steps, outside a frame end).
 void take_snapshot(std::vector<uint8_t>& out, SnapshotExtent extent = SNAPSHOT_RUNNING);
+// The running snapshot XOR reference, in one pass (a checkpoint's difference from its key).
+void take_snapshot_difference(std::vector<uint8_t>& out, const std::vector<uint8_t>& reference);
 // Puts a snapshot back; false (the machine then undefined) for a snapshot of another
 // layout. A running snapshot leaves the ROM space, and a disabled BRAM, as they are.
 bool restore_snapshot(const uint8_t* data, std::size_t size);

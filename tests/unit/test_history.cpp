@@ -199,14 +199,19 @@ TEST_F(HistoryTest, TheBudgetThinsAndThenDropsTheOldest) {
     sound_shutdown();
     history_megabytes = 1;
     history_start();
-    for (int frame = 0; frame < 8000; frame += 100) {
+    for (int frame = 0; frame < 16000; frame += 100) {
         run_to_step(cpu_steps() + 100 * 41700);
         EXPECT_LE(history_info().bytes, 1u << 20);
     }
     const HistoryInfo info = history_info();
-    EXPECT_GT(info.first, 0u);
+    EXPECT_GT(info.first, 0u);  // the oldest dropped
     EXPECT_EQ(info.last, cpu_steps());
-    EXPECT_GT(frame_count, 7500u);
+    EXPECT_GT(frame_count, 15500u);
+    // The older half is thinned, the newer half as it was made: a checkpoint every
+    // HISTORY_CHECKPOINT_FRAMES frames.
+    const std::size_t n = history_checkpoint_count();
+    EXPECT_GT(history_checkpoint_steps(1) - history_checkpoint_steps(0),
+              history_checkpoint_steps(n - 1) - history_checkpoint_steps(n - 2));
     // What is left is still exact.
     const std::vector<uint8_t> now = snapshot();
     ASSERT_TRUE(history_seek(info.first));
