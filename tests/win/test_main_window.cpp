@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history.h"
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/registers.h"
@@ -178,6 +179,10 @@ const std::vector<std::pair<const char*, std::vector<Item>>> main_menu = {
       {"&Load State", 40068, false},
       {"&Save State", 40069, false},
       {nullptr, 0, false},
+      {"Record Mo&vie", 40100, false},
+      {"S&top Recording", 40101, false},
+      {"Play Movi&e", 40102, false},
+      {nullptr, 0, false},
       {"E&xit", 40014, false}}},
     {"&Window",
      {{"Open &All Windows", 40023, true},
@@ -194,7 +199,10 @@ const std::vector<std::pair<const char*, std::vector<Item>>> main_menu = {
       {"&25% Speed", 40074, false},
       {nullptr, 0, false},
       {"&Sound On", 40075, false},
-      {"Sound &Off", 40076, false}}},
+      {"Sound &Off", 40076, false},
+      {nullptr, 0, false},
+      {"&History On", 40103, false},
+      {"History O&ff", 40104, false}}},
     {"&Link",
      {{"&No Link", 40083, false},
       {"COM &1", 40084, false},
@@ -464,6 +472,19 @@ void expect_grayed(HWND window, const std::vector<UINT>& ids, const std::vector<
                    const std::string& after) {
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ((item_state(window, ids[i]) & MF_GRAYED) != 0, grayed[i]) << after << ": item " << ids[i];
+}
+
+TEST_F(MainWindowTest, HistoryOnAndOffGreyTheCurrentSettingAndStartOrStopTheHistory) {
+    const std::vector<UINT> items = {ID_MISC_HISTORY_ON, ID_MISC_HISTORY_OFF};
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_MISC_HISTORY_OFF, 0), 0);
+    EXPECT_FALSE(history_switch);
+    EXPECT_FALSE(history_active);
+    expect_grayed(window, items, {false, true}, "History Off");
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_MISC_HISTORY_ON, 0), 0);
+    EXPECT_TRUE(history_switch);
+    EXPECT_TRUE(history_active);
+    expect_grayed(window, items, {true, false}, "History On");
+    history_stop();
 }
 
 TEST_F(MainWindowTest, MiscItemsGreyTheCurrentSpeedAndSoundSetting) {
