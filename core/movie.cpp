@@ -281,6 +281,8 @@ void movie_frame_position() {
     // A movie begun at a frame end has its first frame at the next one.
     if (recording && cpu_steps() != recorded.start_steps) recorded.frames.push_back(machine_hashes());
     if (!playing || cpu_steps() == played.start_steps) return;
+    // A live input (or a change) cut the replay short: the movie is over.
+    if (!input_replay && cpu_steps() < played.end_steps) return end_playing();
     if (frames_played >= played.frames.size()) return;
     const MachineHashes& expected = played.frames[frames_played++];
     if (verifying && !mismatch.found) {

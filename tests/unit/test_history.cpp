@@ -298,7 +298,7 @@ std::vector<uint8_t> file(const std::string& name) {
 
 void write(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(name.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
 }
 
@@ -400,6 +400,20 @@ TEST_F(MovieTest, BadMoviesAreRefusedWithTheirReasonAndTheMachineAsItWas) {
 }
 
 }  // namespace
+
+TEST_F(MovieTest, ALiveInputEndsAMovieBeingPlayed) {
+    record_movie(10, true, 1000, 1500000);
+    machine_fixture_reset();
+    random_machine(10);
+    std::string error;
+    ASSERT_TRUE(movie_play("run.zxm", false, &error)) << error;
+    run_to_step(cpu_steps() + 300000);
+    ASSERT_TRUE(movie_playing());
+    console_button(Button::Z, true);  // the player takes over
+    EXPECT_FALSE(input_replay);
+    run_to_step(cpu_steps() + 100000);
+    EXPECT_FALSE(movie_playing());
+}
 
 // ---- Reverse execution ----
 
