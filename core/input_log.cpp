@@ -92,6 +92,9 @@ void apply_due(uint8_t site, std::size_t limit) {
             continue;
         }
         if (!due(r, site)) break;
+        // The serial link's answers are taken by the poll and the opening that asked for
+        // them, later in this housekeeping point or in the instruction.
+        if (r.kind == INPUT_POLL || r.kind == INPUT_LINK) break;
         ++replay_next;
         if (input_movie_sink && r.kind != INPUT_CHANGE) input_movie_sink->push_back(r);
         if (r.kind == INPUT_PORTS) {

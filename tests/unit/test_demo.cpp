@@ -176,3 +176,36 @@ TEST_F(DemoTest, GoingBackAndForwardAgainIsExact) {
             seed, 400 * 41700);
     }
 }
+
+// The serial link's bytes are inputs of the history: going back and forward again, the
+// demo receives and echoes them as it did, and the host's port is left alone meanwhile.
+TEST_F(DemoTest, TheSerialLinkIsReplayedFromTheHistoryWithoutThePort) {
+    link_port = 1;  // the fake host's COM1
+    sound_init(SPEED_DEFAULT);
+    sound_shutdown();
+    history_start();
+    int pumps = 0;
+    const std::string sent = "Time";
+    fake.on_pump = [&] {
+        if (++pumps % 3000 == 0 && pumps / 3000 <= static_cast<int>(sent.size()))
+            fake.serial_in.push_back(static_cast<uint8_t>(sent[pumps / 3000 - 1]));
+    };
+    run_to_step(200 * 41700);
+    fake.on_pump = nullptr;
+    ASSERT_TRUE(link_open);
+    const std::vector<uint8_t> end = snapshot();
+    const std::vector<uint8_t> out = fake.serial_out;
+    EXPECT_EQ(std::string(out.begin(), out.end()), sent);
+    const uint8_t* rx = INTERNAL_RAM + symbol("rx_buf");
+    EXPECT_EQ(std::string(rx + 12, rx + 16), sent);
+
+    ASSERT_TRUE(history_seek(41700));  // before the first byte
+    EXPECT_EQ(std::string(rx + 12, rx + 16), "    ");
+    const int opens = fake.count("serial_open"), reads = fake.count("serial_read");
+    run_to_step(200 * 41700);
+    EXPECT_EQ(snapshot(), end);
+    EXPECT_EQ(fake.serial_out, out);  // nothing sent again
+    EXPECT_EQ(fake.count("serial_open"), opens);
+    EXPECT_EQ(fake.count("serial_read"), reads);
+    history_stop();
+}
