@@ -8,6 +8,7 @@
 
 #include "core/machine.h"
 #include "core/registers.h"
+#include "core/serial.h"
 #include "cpu/cpu.h"
 
 uint8_t input_site = SITE_STEP;
@@ -44,8 +45,10 @@ const InputRecord* next_of_kind(uint8_t kind) {
 }
 
 void go_live() {
+    const bool was_replaying = input_replay;
     input_replay = false;
     replay_next = input_records.size();
+    if (was_replaying) serial_follow_replay();
 }
 
 void record(const InputRecord& r) {

@@ -13,6 +13,10 @@
 int link_port;
 bool link_open;
 
+namespace {
+bool host_port_open;  // the host's port is open (while replaying it may differ from link_open)
+}  // namespace
+
 void serial_state(StateArchive& a) { a.field(link_open); }
 
 uint32_t serial_baud_rate(uint8_t tm0d) { return (4915200u / (tm0d + 1u)) / 32u; }
@@ -48,7 +52,7 @@ bool open_on_host(int port) {
     bool get_failed = false;
     const bool applied = host_serial_configure(settings, &get_failed);
     if (get_failed) link_box("GetCommState failed...");
-    if (applied) return true;
+    if (applied) return host_port_open = true;
     if (debug_mode) {
         char text[64];
         std::snprintf(text, sizeof text, "SetCommState failed...\nBaud Rate : %u", static_cast<unsigned>(settings.baud));
@@ -82,10 +86,20 @@ void serial_open(int port) {
 
 
 void serial_close() {
-    if (!link_open) return;
     link_open = false;
-    if (input_replay) return;  // the host's port belongs to the live run
+    // While replaying the host's port belongs to the live run (serial_follow_replay).
+    if (input_replay || !host_port_open) return;
+    host_port_open = false;
     if (!host_serial_close() && debug_mode) link_box("CloseHandle failed...");
+}
+
+void serial_follow_replay() {
+    if (link_open && !host_port_open) {
+        link_open = open_on_host(link_port);
+    } else if (!link_open && host_port_open) {
+        host_port_open = false;
+        host_serial_close();
+    }
 }
 
 void serial_send() {

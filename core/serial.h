@@ -13,6 +13,9 @@ void serial_state(StateArchive& a);
 
 uint32_t serial_baud_rate(uint8_t tm0d);
 void serial_open(int port);
+// A replay (the history going forward again, a movie) has ended: the host's port follows
+// the link as the replay left it, opened or closed.
+void serial_follow_replay();
 void serial_close();
 void serial_send();
 void serial_poll();

@@ -209,3 +209,26 @@ TEST_F(DemoTest, TheSerialLinkIsReplayedFromTheHistoryWithoutThePort) {
     EXPECT_EQ(fake.count("serial_read"), reads);
     history_stop();
 }
+
+// Back before the demo opened its link and on from there as a new recording: the host's
+// port, open for the run that went, is closed; forward again to the end, it is open.
+TEST_F(DemoTest, TheHostPortFollowsTheLinkWhenTheReplayEnds) {
+    link_port = 1;
+    sound_init(SPEED_DEFAULT);
+    sound_shutdown();
+    history_start();
+    run_to_step(20 * 41700);
+    ASSERT_TRUE(link_open);
+    ASSERT_TRUE(fake.serial_is_open);
+    ASSERT_TRUE(history_seek(10));  // before the UARTC write
+    EXPECT_FALSE(link_open);
+    EXPECT_TRUE(fake.serial_is_open);  // left alone while in the past
+    run_to_step(20 * 41700 + 1);       // forward to the end and live again
+    EXPECT_TRUE(link_open);
+    EXPECT_TRUE(fake.serial_is_open);
+    ASSERT_TRUE(history_seek(10));
+    console_button(Button::A, true);   // a new recording from here
+    EXPECT_FALSE(link_open);
+    EXPECT_FALSE(fake.serial_is_open);
+    history_stop();
+}
