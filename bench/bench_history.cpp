@@ -1,5 +1,5 @@
-// The history's figures on ten minutes (36,000 frames) of the demo and of the program that
-// blits the whole screen every frame (the native tree's build/demo): the memory the
+// The history's figures on ten minutes (36,000 frames) of the demo, of the program that
+// blits the whole screen every frame (the native tree's build/demo) and of bench.cmc: the memory the
 // history holds, reverse-step 1 at 1,000 random points (slowest, median), reverse-continue
 // from the end to a breakpoint hit only near the start, and a frame back as the rewind key
 // takes it (slowest of 600). Not a Google Benchmark loop: each figure is one measured run.
@@ -109,5 +109,8 @@ int main(int argc, char** argv) {
     // Both programs start at 1020h with DI; the instruction after it runs once, after the reset.
     measure("demo", ZENTRIX_DEMO_DIR "/demo.cmc", frames, 0x1021);
     measure("blit", ZENTRIX_DEMO_DIR "/blit.cmc", frames, 0x1021);
+    // A program that seldom halts (bench.cmc, zentrix-headless's benchmark): its second
+    // instruction, at 1023h, also runs once.
+    measure("bench.cmc", ZENTRIX_DEMO_SOURCE "/../tests/fixtures/bench.cmc", frames, 0x1023);
     return 0;
 }
