@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/file_io.h"
+#include "core/history.h"
 #include "core/machine.h"
 #include "debugger/breakpoints.h"
 #include "debugger/disasm_view.h"
@@ -29,7 +30,7 @@ const char* const attribute_names[ATTRIBUTE_COUNT] = {"Open", "Left", "Top", "Ri
 const char* const grab_words[] = {"Off", "Single", "Movie"};
 const char* const mem_type_words[] = {"Logical", "Physical", "VRAM", "BRAM"};
 
-enum Kind { SWITCH, CHOICE, SPEED, SYMBOL_COUNT };
+enum Kind { SWITCH, CHOICE, SPEED, SYMBOL_COUNT, MEGABYTES };
 struct Setting {
     const char* key;
     Kind kind;
@@ -54,6 +55,9 @@ const Setting settings[] = {
     {"MemType", CHOICE, nullptr, &mem_type, mem_type_words, 4},
     {"NoOfSymbols", SYMBOL_COUNT, nullptr, nullptr, nullptr, 0},
     {"Symbols", SWITCH, &use_symbols, nullptr, nullptr, 0},
+    // The history's budget in megabytes and its switch (Misc > History On/Off).
+    {"History", MEGABYTES, nullptr, nullptr, nullptr, 0},
+    {"HistoryOn", SWITCH, &history_switch, nullptr, nullptr, 0},
 };
 
 // "MainOpen", "DisasmTop", ...: the window name followed by the attribute name.
@@ -131,6 +135,12 @@ void apply_setting(const Setting& s, const std::string& value) {
             // Below 10 %, or so fast that a frame would get no sample: the normal speed.
             speed_percent = checked_speed(static_cast<uint16_t>(decimal(value)));
             break;
+        case MEGABYTES: {
+            // At most 4 GB; 0 keeps no history.
+            const uint32_t mb = decimal(value);
+            history_megabytes = mb > HISTORY_MAX_MEGABYTES ? HISTORY_MAX_MEGABYTES : mb;
+            break;
+        }
         case SYMBOL_COUNT:
             wanted_symbols = decimal(value);
             if (wanted_symbols == 0) wanted_symbols = 1;
@@ -238,6 +248,7 @@ void save_config() {
                 break;
             case SPEED: std::fprintf(f, "%s=%d\n", s.key, speed_percent); break;
             case SYMBOL_COUNT: std::fprintf(f, "%s=%u\n", s.key, symbol_capacity); break;
+            case MEGABYTES: std::fprintf(f, "%s=%u\n", s.key, history_megabytes); break;
         }
     }
     if (!file.close()) report_file_error("\nFile zentrix.ini can't be made\n");

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/input_log.h"
 #include "core/machine.h"
 #include "core/registers.h"
 
@@ -30,9 +31,11 @@ void set_bit(uint8_t& byte, unsigned bit, bool down) {
     else byte = static_cast<uint8_t>(byte | (1u << bit));
 }
 
-// The touch-screen interrupt request of a stylus press or release.
+// The touch-screen interrupt request of a stylus press or release; the input log keeps
+// the ports it leaves.
 void touch_request() {
     if (reg_file[P3C] & 0x80) reg_file[IR1] |= 0x04;
+    input_ports_changed(true);
 }
 
 }  // namespace
@@ -46,6 +49,7 @@ bool console_button(Button button, bool down) {
         // The select line's own latch bit: P2 bit 7 for entry 13, P3 bit 4 for entry 14.
         if (b.entry == 13) set_bit(port_input_latch[2], 7, down);
         else set_bit(port_input_latch[3], 4, down);
+        input_ports_changed(false);
         return true;
     }
     return false;

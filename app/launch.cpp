@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/config.h"
+#include "core/history.h"
 #include "core/host.h"
 #include "core/loaders.h"
 #include "core/machine.h"
@@ -114,6 +115,8 @@ void start_up(const char* command_line) {
     parse_command_line(command_line);
     if (!sound_init(speed_percent)) quit_requested = true;
     if (!quit_requested) sound_silence(0, 16 * samples_per_frame);
+    // The history from the start-up on, as zentrix.ini asks.
+    history_follow_settings();
 }
 
 void load_full_kernel() { load_kernel("main0s.hex"); }

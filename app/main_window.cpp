@@ -8,7 +8,9 @@
 #include "app/input.h"
 #include "app/settings.h"
 #include "core/host.h"
+#include "core/loop.h"
 #include "core/machine.h"
+#include "core/movie.h"
 #include "core/serial.h"
 #include "core/state_file.h"
 #include "cpu/cpu.h"
@@ -17,6 +19,7 @@
 #include "sound/sound.h"
 #include "video/lcd.h"
 #include "video/pcx.h"
+#include "core/history.h"
 
 namespace {
 
@@ -48,6 +51,9 @@ constexpr CommandEntry command_table[] = {
     {ID_LINK_NONE, Command::LINK, 0},             {ID_LINK_COM1, Command::LINK, 1},
     {ID_LINK_COM2, Command::LINK, 2},             {ID_LINK_COM3, Command::LINK, 3},
     {ID_LINK_COM4, Command::LINK, 4},
+    {ID_FILE_RECORD_MOVIE, Command::RECORD_MOVIE, 0}, {ID_FILE_STOP_RECORDING, Command::STOP_RECORDING, 0},
+    {ID_FILE_PLAY_MOVIE, Command::PLAY_MOVIE, 0},
+    {ID_MISC_HISTORY_ON, Command::HISTORY, 1},     {ID_MISC_HISTORY_OFF, Command::HISTORY, 0},
 };
 
 // The three speed items, in menu order.
@@ -81,6 +87,12 @@ Button button_of_key(PcKey key) {
 }
 
 bool handle_key(PcKey key, bool down) {
+    if (key == PcKey::BACKSPACE) {
+        // Held, it rewinds a running machine that keeps a history (the loop does it at
+        // the next position); released, the machine plays on from there.
+        hold_rewind(down && history_active && !break_flag);
+        return false;
+    }
     if (console_button(button_of_key(key), down) || !down) return false;
     switch (key) {
         case PcKey::F9:
@@ -101,9 +113,11 @@ bool handle_key(PcKey key, bool down) {
             }
             return false;
         case PcKey::L:
+            history_machine_changed();  // the pitch constant is the sound generator's state
             lower_sound_step();
             return true;
         case PcKey::P:
+            history_machine_changed();
             raise_sound_step();
             return true;
         default:
@@ -151,6 +165,46 @@ void save_state_command(char* name, std::size_t capacity) {
     if (!save_state(name, capacity)) host_message_box("Couldn't save state file.", "Error", ERROR_BOX);
 }
 
+namespace {
+void movie_failure(const char* what, const char* name, const std::string& reason) {
+    const std::string text = std::string(what) + " \"" + (name ? name : "") + "\": " + reason + ".";
+    host_message_box(text.c_str(), "Error", ERROR_BOX);
+}
+}  // namespace
+
+namespace {
+// The movie the next position starts (a menu command comes inside a housekeeping point).
+std::string movie_name;
+void start_recording() { movie_record_start(movie_name.c_str(), true); }
+void start_playing() {
+    std::string reason;
+    if (!movie_play(movie_name.c_str(), false, &reason)) movie_failure("Couldn't play movie", movie_name.c_str(), reason);
+    host_refresh_debug_windows();
+}
+void follow_history_settings() { history_follow_settings(); }
+}  // namespace
+
+void record_movie_command(const char* name) {
+    stop_recording_command();
+    movie_name = name ? name : "";
+    at_position(start_recording);
+}
+
+void stop_recording_command() {
+    std::string error;
+    if (!movie_record_stop(&error)) host_message_box("Couldn't write the movie file.", "Error", ERROR_BOX);
+}
+
+void play_movie_command(const char* name) {
+    movie_name = name ? name : "";
+    at_position(start_playing);
+}
+
+void change_history(bool on) {
+    history_switch = on;
+    at_position(follow_history_settings);
+}
+
 bool save_pcx_command(const char* name, int scale) {
     return write_pcx(name, static_cast<unsigned>(scale), lcd_width, lcd_height);
 }
@@ -166,6 +220,8 @@ void misc_menu_states(MenuItemState states[MISC_ITEM_COUNT]) {
     for (const auto& item : speed_items) states[n++] = {item.id, item.percent == speed_percent};
     states[n++] = {ID_MISC_SOUND_ON, sound_enabled};
     states[n++] = {ID_MISC_SOUND_OFF, !sound_enabled};
+    states[n++] = {ID_MISC_HISTORY_ON, history_switch};
+    states[n++] = {ID_MISC_HISTORY_OFF, !history_switch};
 }
 
 void show_speed_note() {
@@ -228,6 +284,7 @@ void shutdown_sequence(const ShutdownSteps& steps) {
     for (int index : shutdown_window_order)
         if (!steps.destroy_debug_window(index)) steps.save_place(index);
     steps.save_place(WIN_MAIN);
+    stop_recording_command();  // a movie being recorded is written
     save_config();
     run_permission = true;  // a debugger_wait underneath returns
     halt_state = 0;         // a halted CPU lets the loop reach its quit test

@@ -12,13 +12,14 @@
 // ---- Keys ----
 // The PC keys the main window answers; a front end names each key of its keyboard by
 // one of these (OTHER for the rest).
-enum class PcKey : uint8_t { OTHER, UP, DOWN, LEFT, RIGHT, F1, F2, F3, F4, A, S, Z, X, F9, F10, F11, F12, L, P };
+enum class PcKey : uint8_t { OTHER, UP, DOWN, LEFT, RIGHT, F1, F2, F3, F4, A, S, Z, X, F9, F10, F11, F12, L, P, BACKSPACE };
 
 // The console button a PC key stands for: the arrows, F1-F4, A, S, Z and X.
 Button button_of_key(PcKey key);
 // One key message: console buttons on key-down and key-up; on key-down (auto-repeats
 // included) F9/F10 ask "Quit Zentrix?", F11 stops a movie, F12 takes a snapshot or starts
-// a movie, L and P lower and raise sound_step_constant. True when the constant is to be
+// a movie, L and P lower and raise sound_step_constant; Backspace held rewinds the running
+// program through its history (rewind_held) until it is released. True when the constant is to be
 // shown in the disassembly window (step_constant_text gives the text).
 bool handle_key(PcKey key, bool down);
 std::string step_constant_text();
@@ -36,6 +37,10 @@ enum class Command {
     SOUND,       // value: 1 on, 0 off
     LINK,        // value: port 0-4
     OPEN_PROGRAM_WINDOW,  // value: PROGRAM_WINDOW_CALL_STACK or PROGRAM_WINDOW_PROFILER
+    RECORD_MOVIE,
+    STOP_RECORDING,
+    PLAY_MOVIE,
+    HISTORY,     // value: 1 on, 0 off
 };
 // The windows that follow the program, which zentrix.ini does not keep.
 enum ProgramWindow { PROGRAM_WINDOW_CALL_STACK, PROGRAM_WINDOW_PROFILER };
@@ -54,16 +59,26 @@ void change_link(int port);
 // after every load. save_state_command may change the name (its extension becomes .zxs).
 void load_state_command(const char* name);
 void save_state_command(char* name, std::size_t capacity);
+// Movies: Record Movie starts one from a snapshot of the running machine (a recording
+// already running is written first), Stop Recording writes it, Play Movie replays one.
+// Failures show a box with caption "Error" naming the file and the reason; the machine
+// is then as it was.
+void record_movie_command(const char* name);
+void stop_recording_command();
+void play_movie_command(const char* name);
+// History On/Off: the setting, then the history started or stopped.
+void change_history(bool on);
 // Save PCX: the displayed page at this scale (the geometry was checked before the dialog).
 bool save_pcx_command(const char* name, int scale);
 
-// The five Misc items and whether each is greyed: the current speed and the current sound
-// setting are greyed, the others enabled; an unknown speed greys no speed item.
+// The seven Misc items and whether each is greyed: the current speed, the current sound
+// setting and the current history setting are greyed, the others enabled; an unknown
+// speed greys no speed item.
 struct MenuItemState {
     int id;
     bool grayed;
 };
-constexpr int MISC_ITEM_COUNT = 5;
+constexpr int MISC_ITEM_COUNT = 7;
 void misc_menu_states(MenuItemState states[MISC_ITEM_COUNT]);
 bool speed_is_a_menu_speed(uint16_t percent);
 // At start-up: the "Speed=%d%%" note (caption "Note:") for a speed no item stands for.

@@ -7,6 +7,7 @@
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/serial.h"
+#include "core/snapshot.h"
 #include "cpu/cpu.h"
 
 // Sources 0-7 request through IR0 (bit 7 down to bit 0), 8-13 through IR1; 14 and 15
@@ -34,6 +35,7 @@ bool tm0_running, tm1_running;
 int32_t tm0_reload = -1, tm1_reload = -1;
 int32_t tm0_counter, tm1_counter;
 int32_t clock_step, clock_counter = -1, clock_reload = -1;
+uint64_t interrupt_entries;
 
 namespace {
 
@@ -46,6 +48,7 @@ inline unsigned level() { return reg_file[PS0] & 7u; }
 template <Access Hooks>
 void push_frame_and_vector(int n) {
     const uint16_t from = pc;
+    ++interrupt_entries;
     push_word<Hooks>(pc);
     push_byte<Hooks>(reg_file[PS1]);
     uint16_t vector = interrupt_sources[n].vector;
@@ -145,6 +148,18 @@ void raise_interrupt(uint8_t n) {
         return;
     }
     service_interrupts();
+}
+
+void timer_state(StateArchive& a) {
+    a.field(tm0_running);
+    a.field(tm1_running);
+    a.field(tm0_reload);
+    a.field(tm1_reload);
+    a.field(tm0_counter);
+    a.field(tm1_counter);
+    a.field(clock_step);
+    a.field(clock_counter);
+    a.field(clock_reload);
 }
 
 // ---- Timer programming (after writes of TM0C/TM0D, TM1C/TM1D, CLKT) ----

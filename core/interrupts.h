@@ -22,6 +22,12 @@ void timer0_program();
 void timer1_program();
 void clock_timer_program(uint8_t v);
 
+class StateArchive;
+void timer_state(StateArchive& a);
+
+// Interrupt entries since the session began (the debugger's call depth going back).
+extern uint64_t interrupt_entries;
+
 void enter_interrupt(int n);
 void service_interrupts();
 void timer0_interrupt();

@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "core/machine.h"
+#include "core/history.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ Line read_hex_record(Text& f, std::vector<uint8_t>& bytes, std::size_t& count) {
 }  // namespace
 
 bool load_binary_file(const char* name, uint32_t offset) {
+    history_machine_changed();
     // An image too long for the room above offset is refused whole, before it is read.
     const uint64_t room = offset <= EXTERNAL_ROM_SIZE ? EXTERNAL_ROM_SIZE - offset : 0;
     std::string image;
@@ -87,6 +89,7 @@ bool load_binary_file(const char* name, uint32_t offset) {
 }
 
 bool load_hex_file(const char* name, uint32_t base) {
+    history_machine_changed();
     std::string bytes;
     if (read_input_file(name, HEX_FILE_LIMIT, bytes) != ReadResult::OK) {
         report_unreadable(name);

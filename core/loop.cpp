@@ -4,19 +4,63 @@
 // from sound_frame(), which waits for the audio device once per frame.
 #include "core/loop.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/host.h"
+#include "core/input_log.h"
 #include "core/interrupts.h"
 #include "core/machine.h"
 #include "core/registers.h"
 #include "core/serial.h"
+#include "core/snapshot.h"
 #include "cpu/cpu.h"
 #include "sound/sound.h"
 #include "video/pcx.h"
+#include "core/history.h"
 
 uint16_t line_cycles = LINE_CYCLES;
 uint16_t next_event = LINE_CYCLES;
 uint16_t line_count;
 uint64_t frames_run;
+uint64_t frame_count;
+bool machine_silent;
+bool frame_positions_wanted;
+namespace {
+bool frame_position_pending;
+bool position_work_pending;
+}  // namespace
+
+namespace {
+std::vector<void (*)()> position_work;
+}  // namespace
+
+void at_position(void (*work)()) {
+    if (input_site == SITE_STEP && !machine_silent) {
+        work();
+        return;
+    }
+    position_work.push_back(work);
+    position_work_pending = true;
+    position_attention = true;
+}
+
+void attend_position() {
+    position_attention = false;
+    if (history_change_pending) history_settle();
+    if (position_work_pending) {
+        position_work_pending = false;
+        std::vector<void (*)()> work;
+        work.swap(position_work);
+        for (void (*w)() : work) w();
+    }
+    if (frame_position_pending) {
+        frame_position_pending = false;
+        frame_position();
+    }
+    if (rewind_held) rewind_while_held();
+    update_step_hooks();
+}
 
 namespace {
 
@@ -85,26 +129,89 @@ void end_of_line_step() {
         end_of_frame_counters();
         line_count = 0;
         ++frames_run;
+        ++frame_count;
         frame_end();
     }
 }
 
 }  // namespace
 
+void loop_state(StateArchive& a) {
+    a.field(line_cycles);
+    a.field(next_event);
+    a.field(line_count);
+    a.field(frame_count);
+}
+
 void frame_end() {
-    host_update_screen();
-    if (movie_running) write_movie_frame();
+    input_site = SITE_FRAME;
+    if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_FRAME);
+    if (!machine_silent) {
+        host_update_screen();
+        if (movie_running) write_movie_frame();
+    }
     sound_frame();
     sound_queue_clear();
     debugger_frame_end();
+    if (frame_positions_wanted && !machine_silent) frame_position_pending = position_attention = true;
+    input_site = SITE_LINE;
 }
 
 void loop_housekeeping() {
-    if (host_pump_messages()) quit_requested = true;
+    input_site = SITE_LINE;
+    if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_LINE);
+    if (!machine_silent && host_pump_messages()) quit_requested = true;
     if (next_event != line_cycles)
         mid_line_timer_step();
     else
         end_of_line_step();
+    input_site = SITE_STEP;
+}
+
+uint64_t run_to_step(uint64_t target, RunObserver* observer) {
+    update_step_hooks();
+    uint64_t first = cpu_steps();  // the first position not yet shown to the observer
+    for (;;) {
+        const uint64_t now = cpu_steps();
+        if (observer && !observer->at(first, now)) return now;
+        first = now + 1;
+        // Position `target` is reached before the inputs that came there: those belong to
+        // the step that follows it.
+        if (now >= target) {
+            replay_position_changes();
+            return now;
+        }
+        replay_inputs(SITE_STEP);
+        uint64_t left = target - now;
+        const uint64_t bound = replay_step_bound();
+        if (bound > now) left = std::min(left, bound - now);
+        if (halt_state) {
+            // A halted CPU idles 2 cycles a step until the next housekeeping point: those
+            // steps go at once.
+            const uint32_t to_event = cycle_counter < next_event ? (next_event - cycle_counter + 1u) / 2u : 1u;
+            const uint64_t k = std::min<uint64_t>(left, to_event);
+            halted_steps += k;
+            cycle_counter = static_cast<uint16_t>(cycle_counter + 2 * k);
+        } else if (observer) {
+            execute_instruction();
+        } else {
+            // Every instruction charges at least one cycle: a run to cycle_counter + left
+            // executes at most `left` of them.
+            const uint64_t most = static_cast<uint64_t>(cycle_counter) + left;
+            plain_run_limit = static_cast<uint16_t>(std::min<uint64_t>(next_event, most));
+            if (memory_hooks_active) {
+                do execute_instruction();
+                while (cycle_counter < plain_run_limit);
+            } else {
+                run_plain();
+            }
+        }
+        if (cycle_counter >= next_event) {
+            loop_housekeeping();
+            if (position_attention) attend_position();
+            update_step_hooks();
+        }
+    }
 }
 
 void emulation_loop() {
@@ -127,13 +234,25 @@ void emulation_loop() {
             loop_housekeeping();
             update_step_hooks();  // the messages may have set a breakpoint or opened a trace
             illegal_mark = illegal_instructions;
+            if (ZX_UNLIKELY(position_attention)) attend_position();
         } else if (illegal_instructions - illegal_mark >= STILL_STEPS) {
             illegal_mark = illegal_instructions;
             if (host_pump_messages()) quit_requested = true;
+            if (history_change_pending) history_settle();
             update_step_hooks();
         }
-        // A halted CPU and the debugger hooks take the full step.
+        // A halted CPU and the debugger hooks take the full step (while the history or a
+        // movie replays, after the inputs due at this position).
         if (ZX_UNLIKELY(step_hooks_active)) {
+            if (halt_state && !(break_flag | input_replay | quit_requested)) {
+                // A halted CPU idles 2 cycles a step until the next housekeeping point,
+                // where anything can change: those steps go at once. (The last step
+                // before a quit is a step of its own, as it always was.)
+                const uint32_t k = cycle_counter < next_event ? (next_event - cycle_counter + 1u) / 2u : 1u;
+                halted_steps += k;
+                cycle_counter = static_cast<uint16_t>(cycle_counter + 2 * k);
+                continue;
+            }
             cpu_step();
             update_step_hooks();
             continue;
@@ -148,6 +267,14 @@ void emulation_loop() {
         // run is the one last step. While a memory hook is on, instructions go through
         // opcode_table, whose handlers make the hooks' tests.
         plain_run_limit = quit_requested ? 0 : next_event;
+        if (ZX_UNLIKELY(input_replay)) {
+            // The inputs due here, then a run that stops at the next position an input is
+            // due at. A change replayed here may have halted the CPU: then the full step.
+            replay_inputs(SITE_STEP);
+            update_step_hooks();
+            if (step_hooks_active) continue;
+            plain_run_limit = replay_run_limit(quit_requested ? 0 : next_event);
+        }
         if (memory_hooks_active) {
             if (ZX_UNLIKELY(watch_active)) {
                 run_watched();

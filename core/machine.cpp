@@ -9,6 +9,8 @@
 #include <new>
 
 #include "core/registers.h"
+#include "core/snapshot.h"
+#include "core/history.h"
 
 uint8_t *PCX_BUF, *REG_FILE, *INTERNAL_RAM, *EXTERNAL_RAM, *EXTERNAL_ROM, *BRAM, *BRAM_OTHER, *VIDEO_RAM,
     *DUMMY_MEM, *SYMBOL_MEM, *reg_file;
@@ -283,6 +285,84 @@ uint8_t read_physical(uint32_t p) {
 void write_physical(uint32_t p, uint8_t v) {
     uint8_t* b = physical_byte(p);
     if (!b) return;
+    history_machine_changed();  // only the debugger writes the physical space
     *b = v;
     if (bram_enabled && (p & PHYSICAL_MASK) == BRAM_BANK_REGISTER) select_bram_bank(v);
 }
+
+// ---- The memory's parts of the whole-machine snapshot ----
+
+namespace {
+// A page-table entry as the region it points into and the offset there, so that a
+// snapshot holds no host address.
+struct PageRef {
+    uint8_t region;  // index into page_regions, 0xFF for none
+    uint32_t offset;
+};
+struct PageRegion {
+    uint8_t** memory;
+    std::size_t size;
+};
+const PageRegion page_regions[] = {
+    {&INTERNAL_RAM, INTERNAL_RAM_SIZE}, {&EXTERNAL_RAM, EXTERNAL_RAM_SIZE}, {&EXTERNAL_ROM, EXTERNAL_ROM_SIZE},
+    {&BRAM, BRAM_SIZE},                 {&BRAM_OTHER, BRAM_OTHER_SIZE},     {&DUMMY_MEM, DUMMY_MEM_SIZE},
+};
+
+PageRef page_ref(const uint8_t* p) {
+    for (uint8_t r = 0; r < sizeof page_regions / sizeof page_regions[0]; ++r)
+        if (points_into(p, *page_regions[r].memory, page_regions[r].size))
+            return {r, static_cast<uint32_t>(p - *page_regions[r].memory)};
+    return {0xFF, 0};
+}
+
+uint8_t* page_pointer(const PageRef& ref) {
+    if (ref.region >= sizeof page_regions / sizeof page_regions[0]) return nullptr;
+    const PageRegion& r = page_regions[ref.region];
+    // A page is 4 KB inside its region; anything else is a damaged snapshot.
+    if (ref.offset > r.size - PAGE_SIZE) return nullptr;
+    return *r.memory + ref.offset;
+}
+
+void page_table_state(StateArchive& a, uint8_t* (&pages)[16]) {
+    for (uint8_t*& page : pages) {
+        PageRef ref = a.loading() ? PageRef{} : page_ref(page);
+        a.field(ref.region);
+        a.field(ref.offset);
+        if (a.loading()) page = page_pointer(ref);
+    }
+}
+}  // namespace
+
+void ram_state(StateArchive& a, RamPart part) {
+    switch (part) {
+        case RAM_REGISTERS: a.bytes(REG_FILE, REG_FILE_SIZE); break;
+        case RAM_INTERNAL: a.bytes(INTERNAL_RAM, INTERNAL_RAM_SIZE); break;
+        case RAM_EXTERNAL: a.bytes(EXTERNAL_RAM, EXTERNAL_RAM_SIZE); break;
+        case RAM_VIDEO: a.bytes(VIDEO_RAM, VIDEO_RAM_SIZE); break;
+        case RAM_DUMMY: a.bytes(DUMMY_MEM, DUMMY_MEM_SIZE); break;
+    }
+}
+
+void bram_state(StateArchive& a) {
+    a.field(bram_bank);
+    a.bytes(BRAM_OTHER, BRAM_OTHER_SIZE);
+    a.bytes(BRAM, BRAM_SIZE);
+}
+
+void mapping_state(StateArchive& a) {
+    a.field(bram_enabled);
+    // The tables themselves, not the MMU registers: after a V01 state load a window on
+    // bank FEh or FFh shows the plain ROM until the next MMU write, which a remap from
+    // the registers would not reproduce.
+    page_table_state(a, read_pages);
+    page_table_state(a, write_pages);
+    if (a.loading()) {
+        for (int i = 0; i < 16; ++i) {
+            if (!read_pages[i]) read_pages[i] = DUMMY_MEM;
+            if (!write_pages[i]) write_pages[i] = DUMMY_MEM;
+        }
+        update_page_bases();
+    }
+}
+
+void rom_state(StateArchive& a) { a.bytes(EXTERNAL_ROM, EXTERNAL_ROM_SIZE); }

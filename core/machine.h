@@ -99,6 +99,16 @@ void mmu_write(int n, uint8_t b);
 void remap_bram();
 void check_bram_bank_write(uint16_t a, uint8_t v);
 
+// The memory's parts of the whole-machine snapshot (core/snapshot.h): one RAM region,
+// the BRAM part (BRAM, BRAM_OTHER, the bank; the switch is in the mapping part), the page
+// tables with the BRAM switch, and the ROM space.
+class StateArchive;
+enum RamPart : uint8_t { RAM_REGISTERS, RAM_INTERNAL, RAM_EXTERNAL, RAM_VIDEO, RAM_DUMMY };
+void ram_state(StateArchive& a, RamPart part);
+void bram_state(StateArchive& a);
+void mapping_state(StateArchive& a);
+void rom_state(StateArchive& a);
+
 // Logical -> physical for the MMU windows 1000h-9FFFh, -1 elsewhere.
 int32_t logical_to_physical(uint16_t a);
 uint8_t read_physical(uint32_t p);

@@ -9,6 +9,7 @@
 #include "core/machine.h"
 #include "core/serial.h"
 #include "cpu/cpu.h"
+#include "core/snapshot.h"
 #include "sound/sound.h"
 #include "video/dma.h"
 #include "video/lcd.h"
@@ -45,6 +46,11 @@ uint8_t port_value(unsigned n) {
 }
 
 }  // namespace
+
+void input_port_state(StateArchive& a) {
+    a.field(key_matrix);
+    a.field(port_input_latch);
+}
 
 uint8_t read_reg(uint8_t r) {
     r &= 0x7F;

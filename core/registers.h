@@ -29,5 +29,8 @@ enum : uint8_t {
 extern uint16_t key_matrix[15];
 extern uint8_t port_input_latch[4];
 
+class StateArchive;
+void input_port_state(StateArchive& a);
+
 uint8_t read_reg(uint8_t r);
 void write_reg(uint8_t r, uint8_t v);

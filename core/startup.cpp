@@ -10,11 +10,13 @@
 #include "core/registers.h"
 #include "cpu/cpu.h"
 #include "sound/sound.h"
+#include "core/history.h"
 
 const char* shutdown_text = "No error.";
 
 void machine_reset() {
     if (!machine_memory_ready()) return;  // a failed allocation: the program ends without emulating
+    history_machine_changed();
     const uint64_t before = machine_time(cycle_counter);
     sound_reset();
     for (uint16_t& column : key_matrix) column = 0xFFFF;

@@ -14,6 +14,7 @@
 #include "core/machine.h"
 #include "core/registers.h"
 #include "cpu/cpu.h"
+#include "core/history.h"
 
 const char STATE_MAGIC_V00[] = "Zentrix Save V00*";
 const char STATE_MAGIC_V01[] = "Zentrix Save V01*";
@@ -113,6 +114,7 @@ bool load_state(const char* name) {
     std::fclose(f);
     if (got < (v01 ? STATE_V01_SIZE : STATE_V00_SIZE)) return false;
 
+    history_machine_changed();
     // A V01 state brings its own BRAM: the replayed MMU writes must not remap into the
     // BRAM that is about to be replaced.
     if (v01) bram_enabled = false;

@@ -2,15 +2,18 @@
 #include "cpu/cpu.h"
 
 #include "core/debug_hooks.h"
+#include "core/input_log.h"
 #include "core/interrupts.h"
+#include "core/snapshot.h"
 #include "cpu/operands.h"
+#include "core/history.h"
 
 uint16_t pc;
 uint16_t cycle_counter;
 uint8_t halt_state;
 uint8_t current_opcode;
 uint64_t instructions_executed;
-uint64_t idle_steps;
+uint64_t halted_steps;
 bool step_hooks_active;
 bool memory_hooks_active;
 uint16_t plain_run_limit;
@@ -23,14 +26,39 @@ void update_step_hooks() {
     if (step_hooks_active) plain_run_limit = 0;
 }
 
+namespace {
+// A stop in the debugger before the step; false when the program is quitting. What the
+// debugger changed there is the history's before the machine moves on, and going back in
+// time may have put the machine at a step of the other kind (halted or not).
+bool stop_here() {
+    debugger_wait();
+    if (quit_requested) return false;
+    if (history_change_pending) history_settle();
+    return true;
+}
+
+void idle_step() {
+    ++halted_steps;
+    add_cycles(2);
+}
+}  // namespace
+
 void cpu_step() {
     if (halt_state) {
         // HALT and STOP only idle: lines, timers and interrupts go on at 2 cycles a step.
-        if (break_flag) debugger_wait();
-        add_cycles(2);
-        ++idle_steps;
+        if (ZX_UNLIKELY(break_flag | input_replay)) {
+            replay_inputs(SITE_STEP);
+            if (break_flag && !stop_here()) return;
+            if (!halt_state) {
+                update_step_hooks();
+                execute_instruction();
+                return;
+            }
+        }
+        idle_step();
         return;
     }
+    if (ZX_UNLIKELY(input_replay)) replay_inputs(SITE_STEP);
     if (breakpoint_count) check_exec_bp();
     if (tracing(TRACE_ALL | TRACE_CALLS)) {
         // Disassembling for the trace reads memory: no breakpoint may fire from it.
@@ -40,9 +68,8 @@ void cpu_step() {
         breakpoint_count = count;
     }
     if (break_flag) {
-        debugger_wait();
-        // A stop that ends with the program quitting runs nothing more.
-        if (quit_requested) return;
+        if (!stop_here()) return;
+        if (halt_state) return idle_step();
     }
     update_step_hooks();  // the debugger stop may have changed any of them
     execute_instruction();
@@ -54,6 +81,16 @@ void illegal_instruction() {
     ++illegal_instructions;
     plain_run_limit = 0;
     raise_interrupt(15);
+}
+
+void cpu_state(StateArchive& a) {
+    a.field(pc);
+    a.field(cycle_counter);
+    a.field(halt_state);
+    a.field(current_opcode);
+    a.field(instructions_executed);
+    a.field(halted_steps);
+    a.field(illegal_instructions);
 }
 
 // ---- Stack ----

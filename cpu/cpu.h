@@ -12,11 +12,12 @@ extern uint16_t cycle_counter;  // cycles charged in the current display line
 extern uint8_t halt_state;      // 0 running, 1 HALT, 2 STOP
 extern uint8_t current_opcode;
 extern uint64_t instructions_executed;  // instructions dispatched since the program started
-extern uint64_t idle_steps;             // steps a halted CPU idled through since then
-// Every step of the CPU since the program started: each instruction, and each idle step
-// of a halted CPU. The plain run counts its instructions itself, so counting costs it
-// nothing; the idle steps only happen in cpu_step.
-inline uint64_t cpu_steps() { return instructions_executed + idle_steps; }
+extern uint64_t halted_steps;           // steps a halted CPU idled through since then
+
+// The machine's steps: every cpu_step since the session began, the idle steps of a halted
+// CPU included. The plain run executes instructions without cpu_step and counts them in
+// instructions_executed, so the count is the two together.
+inline uint64_t cpu_steps() { return instructions_executed + halted_steps; }
 
 // PS1 flag bits.
 enum : uint8_t {
@@ -28,6 +29,9 @@ using OpcodeHandler = void (*)();
 extern const OpcodeHandler opcode_table[256];
 
 void cpu_step();
+// The CPU's part of the whole-machine snapshot (core/snapshot.h).
+class StateArchive;
+void cpu_state(StateArchive& a);
 
 // Set while a step may need more than a fetch and a dispatch: the CPU is halted, a
 // breakpoint is defined, a trace file is open or a stop is requested (break_flag). HALT,

@@ -16,6 +16,7 @@
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "sound/sound.h"
+#include "core/history.h"
 
 uint16_t view_address = RESET_PC;
 bool view_pc = true;
@@ -133,6 +134,7 @@ DisasmWindowStates disasm_window_states(bool log_options_open, bool prefs_open) 
     DisasmWindowStates s;
     s.run = break_flag;
     s.stop = !break_flag;
+    s.step_back = s.run_back = break_flag && history_active;
     s.bram_on = !bram_enabled;
     s.bram_off = bram_enabled;
     s.hex = !hex_display;
@@ -154,6 +156,7 @@ DisasmWindowStates disasm_window_states(bool log_options_open, bool prefs_open) 
 // ---- Context menu ----
 
 void context_set_pc(uint16_t address) {
+    history_machine_changed();
     pc = address;
     host_refresh_debug_windows();
 }

@@ -66,6 +66,7 @@ uint16_t typed_view_address(const char* text, uint16_t remembered);
 // ---- Greyed and enabled ----
 struct DisasmWindowStates {
     bool run, stop;                       // buttons
+    bool step_back, run_back;             // while stopped with a history to go back in
     bool bram_on, bram_off;               // menu items: the current state's item is greyed
     bool hex, decimal;
     bool rf_labels_on, rf_labels_off;

@@ -7,6 +7,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
 #include "debugger/symbols.h"
+#include "core/history.h"
 
 uint8_t mem_type = MEM_VIEW_LOGICAL;
 uint32_t mem_view_address;
@@ -53,6 +54,7 @@ uint8_t mem_read_space(uint8_t view, uint32_t a) {
 }
 
 void mem_write_space(uint8_t view, uint32_t a, uint8_t v) {
+    history_machine_changed();
     switch (view & 3) {
         case MEM_VIEW_LOGICAL: {
             const uint16_t l = static_cast<uint16_t>(a);
@@ -171,6 +173,7 @@ void mem_step_selected(int delta) {
     // A word in the CPU's logical space whatever the view, stored like a CPU store.
     const uint16_t l = static_cast<uint16_t>(a);
     const uint16_t w = static_cast<uint16_t>(cpu_read_word(l) + delta);
+    history_machine_changed();
     cpu_write_word(l, w);
 }
 

@@ -6,6 +6,7 @@
 #include "core/registers.h"
 #include "debugger/disasm.h"
 #include "debugger/format.h"
+#include "core/history.h"
 
 void register_line_text(char* out, std::size_t size, uint8_t r) {
     r &= 0x7F;
@@ -33,11 +34,13 @@ uint8_t register_quiet_value(uint8_t r) { return peek_reg_space(r & 0x7F); }
 
 void register_edit(uint8_t r, const char* text, uint8_t remembered) {
     const uint8_t v = text && text[0] ? static_cast<uint8_t>(parse_number(text)) : remembered;
+    history_machine_changed();
     write_reg(r & 0x7F, v);
 }
 
 void register_step(uint8_t r, int delta) {
     r &= 0x7F;
+    history_machine_changed();
     if (r < 0x10) {
         // The working register's byte in internal RAM (logical page 0), read and written
         // as the CPU does, so memory breakpoints on it fire.

@@ -16,6 +16,7 @@
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
 #include "debugger/symbols.h"
+#include "core/history.h"
 
 namespace {
 
@@ -244,9 +245,11 @@ private:
 
     void bram(const std::string& state) {
         if (state == "on") {
+            history_machine_changed();
             bram_enabled = true;
             remap_bram();
         } else if (state == "off") {
+            history_machine_changed();
             bram_enabled = false;
         }
     }

@@ -420,8 +420,47 @@ CONSOLE_WORDS = ["step", "next", "continue", "finish", "until", "break", "watch"
                  "!=", "<=", ">=", "<<", ">>", "&&", "||", "!", "~", "0FFh", "0x10", "0b1", "'A'", "\n", ",", "#"]
 
 
+# ---- Movies (.zxm) ----
+
+def le(v, n):
+    return (v & ((1 << (8 * n)) - 1)).to_bytes(n, "little")
+
+
+def movie(flags=0, snapshot=b"", inputs=(), frames=(), start=0, end=1000, version=1):
+    """A movie's bytes with a zero checksum (mode bit 0 of the target puts the right one)."""
+    out = b"ZXMOVIE\x1a" + le(version, 2) + le(flags, 2) + le(0x1234, 8) + le(start, 8) + le(0, 8) + le(end, 8)
+    out += bytes(28) + le(len(snapshot), 4) + snapshot + le(len(inputs), 4)
+    for steps, site, kind in inputs:
+        out += le(steps, 8) + bytes([site, kind, 0, 1, 0x41]) + b"\xff" * 4 + b"\xff" * 30 + bytes(3)
+    out += le(len(frames), 4) + b"".join(bytes(28) for _ in frames)
+    return out + bytes(8)
+
+
+def movie_seeds():
+    seeds = [
+        ("empty", movie()),
+        ("inputs", movie(inputs=[(10, 0, 0), (20, 1, 0), (30, 2, 1), (40, 0, 2)])),
+        ("frames", movie(frames=range(5))),
+        ("snapshot", movie(flags=1, snapshot=b"NSXZ" + bytes(64), frames=range(2))),
+        ("disordered", movie(inputs=[(30, 0, 0), (20, 0, 0)])),
+        ("version", movie(version=2)),
+        ("backwards", movie(start=50, end=10)),
+    ]
+    out = []
+    for name, data in seeds:
+        out.append(("fixed-" + name, b"\x01" + data))
+        out.append(("run-" + name, b"\x03" + data))
+    out.append(("raw-empty", b"\x00" + movie()))
+    return out
+
+
+MOVIE_WORDS = ["ZXMOVIE\x1a", "NSXZ", "\x01\x00", "\x00\x00\x00\x00"]
+
+
 def main():
     state = state_seeds()
+    write_seeds("fuzz_movie", movie_seeds())
+    write_dict("fuzz_movie", MOVIE_WORDS)
     write_seeds("fuzz_hex", hex_seeds())
     write_seeds("fuzz_binary", binary_seeds())
     write_seeds("fuzz_state", state)

@@ -16,9 +16,11 @@
 #include "app/console_input.h"
 #include "app/input.h"
 #include "core/file_io.h"
+#include "core/history.h"
 #include "core/loaders.h"
 #include "core/loop.h"
 #include "core/machine.h"
+#include "core/movie.h"
 #include "core/startup.h"
 #include "core/state_file.h"
 #include "cpu/cpu.h"
@@ -84,6 +86,8 @@ void flush_sound() {
 
 void on_frame() {
     flush_sound();
+    // A movie that no longer matches ends the run at once; one replayed to its end too.
+    if (movie_mismatch().found || (!opts.replay.empty() && !movie_playing())) quit_requested = true;
     apply_inputs_after_frame(frames_done);
     ++frames_done;
     // The console's runs end at their own frame limits; a signal ends any run.
@@ -193,6 +197,14 @@ int run_loads() {
 
 void cannot_write(const char* what, const std::string& name) {
     std::fprintf(stderr, "zentrix-headless: cannot write %s\"%s\": %s\n", what, name.c_str(), file_error());
+}
+
+// Ends a movie being recorded; false (with a message) when it cannot be written.
+bool stop_movie() {
+    std::string error;
+    if (movie_record_stop(&error)) return true;
+    std::fprintf(stderr, "zentrix-headless: %s\n", error.c_str());
+    return false;
 }
 
 // Writes every output of the run whole, then puts them in place together: when one
@@ -321,6 +333,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opts.until_pc_set) add_breakpoint(until_pc, 0x01, 0xFFFF, false);
+    // The history from here on (a configuration file may have set its budget too), then
+    // the movie replayed or recorded from this start.
+    if (opts.history_given) history_megabytes = opts.history_megabytes;
+    history_follow_settings();
+    if (!opts.replay.empty()) {
+        std::string why;
+        if (!movie_play(opts.replay.c_str(), opts.verify, &why)) {
+            std::fprintf(stderr, "zentrix-headless: cannot replay movie \"%s\": %s\n", opts.replay.c_str(), why.c_str());
+            return 2;
+        }
+        if (!opts.frames_given) opts.frames = static_cast<uint32_t>(movie_frames());
+    }
+    if (!opts.record.empty()) movie_record_start(opts.record.c_str(), false);
     // The outputs that grow during the run go to temporary files until it ends; when one
     // cannot be started, the other is dropped with its temporary file.
     if (!opts.trace.empty()) {
@@ -348,7 +373,8 @@ int main(int argc, char** argv) {
         if (status) return status;
         // The trace open at the end (the session may have opened another) goes in place
         // with the other outputs.
-        bool ok = write_outputs();
+        bool ok = stop_movie();
+        ok = write_outputs() && ok;
         ok = write_following(opts) && ok;
         if (!ok) return 2;
         return console_failed() ? 4 : 0;
@@ -366,7 +392,8 @@ int main(int argc, char** argv) {
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t instructions = instructions_executed - instructions_before;
 
-    bool outputs_ok = write_outputs();
+    bool outputs_ok = stop_movie();
+    outputs_ok = write_outputs() && outputs_ok;
     outputs_ok = write_following(opts) && outputs_ok;
 
     if (opts.bench) {
@@ -392,6 +419,12 @@ int main(int argc, char** argv) {
     if (!opts.quiet) std::printf("ran %u frames, pc=%04Xh, %s\n", frames_done, pc, reason);
 
     if (!outputs_ok) return 2;
+    if (movie_mismatch().found) {
+        std::fprintf(stderr, "zentrix-headless: movie \"%s\" differs from this run at frame %llu: %s\n",
+                     opts.replay.c_str(), static_cast<unsigned long long>(movie_mismatch().frame),
+                     movie_parts_text(movie_mismatch().parts).c_str());
+        return 5;
+    }
     if (opts.until_pc_set && !(stopped_in_debugger && stop_pc == until_pc)) return 3;
     return 0;
 }

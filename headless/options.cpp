@@ -115,6 +115,10 @@ const char* headless_usage() {
            "  --debug [FILE]        after the loads, read debugger commands from FILE (a name\n"
            "                        not ending in .cmc) or from standard input (- or none)\n"
            "  --json                answer every debugger command with one JSON line\n"
+           "  --history MB          keep a history of the run in at most MB megabytes (default 64, 0 none)\n"
+           "  --record FILE.zxm     record the run's inputs and frame hashes as a movie\n"
+           "  --replay FILE.zxm     replay a movie's inputs (in place of --press and --touch)\n"
+           "  --verify              with --replay: check every frame against the movie\n"
            "  --bench               print frames and instructions per second\n"
            "  --quiet               print nothing but errors\n"
            "  --verbose             print the machine's start-up notes too\n"
@@ -123,7 +127,7 @@ const char* headless_usage() {
            "its logical address for --until-pc, its physical one for --bin and --hex.\n"
            "Exit status: 0 run ended, 1 usage error, 2 a file could not be loaded (also by a\n"
            "command file) or written, 3 --until-pc not reached within the frame limit,\n"
-           "4 a debugger command failed.\n";
+           "4 a debugger command failed, 5 --verify found a frame that differs.\n";
 }
 
 bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::string* error) {
@@ -176,6 +180,20 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
                 *error = "--frames takes a decimal number";
                 return false;
             }
+            o->frames_given = true;
+        } else if (arg == "--history") {
+            if (!value(&v)) return false;
+            if (!parse_decimal(v, &o->history_megabytes) || o->history_megabytes > 4096) {
+                *error = "--history takes megabytes, 0 to 4096";
+                return false;
+            }
+            o->history_given = true;
+        } else if (arg == "--record") {
+            if (!value(&o->record)) return false;
+        } else if (arg == "--replay") {
+            if (!value(&o->replay)) return false;
+        } else if (arg == "--verify") {
+            o->verify = true;
         } else if (arg == "--until-pc") {
             if (!value(&v)) return false;
             if (!parse_address(v, 0xFFFF, &o->until_pc)) {
@@ -256,6 +274,14 @@ bool parse_headless_options(int argc, char** argv, HeadlessOptions* o, std::stri
     if (!trace_options_given) o->trace_options = TRACE_ALL | TRACE_DMA | TRACE_INT | TRACE_UART;
     if (o->json && !o->debug) {
         *error = "--json needs --debug";
+        return false;
+    }
+    if (!o->replay.empty() && !o->inputs.empty()) {
+        *error = "--replay takes the place of --press and --touch: a movie brings its own inputs";
+        return false;
+    }
+    if (o->verify && o->replay.empty()) {
+        *error = "--verify checks a movie given with --replay";
         return false;
     }
     return true;

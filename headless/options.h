@@ -35,6 +35,11 @@ struct HeadlessOptions {
     std::vector<LoadStep> loads;  // in command-line order
     std::vector<InputEvent> inputs;
     uint32_t frames = 60;
+    bool frames_given = false;
+    bool history_given = false;
+    uint32_t history_megabytes = 0;  // --history MB (0: none kept)
+    std::string record, replay;      // movies
+    bool verify = false;
     bool until_pc_set = false;
     AddressArg until_pc;
     std::string save_state, pcx, dump_vram, trace, wav;

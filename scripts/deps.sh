@@ -16,6 +16,9 @@ packages=(
     nasm dosbox                         # KESTREL.COM and its tests
     clang libclang-rt-14-dev            # fuzz targets (libFuzzer)
     socat sox valgrind                  # serial link and sound tests, memory checks
+    libxxhash-dev liblz4-dev            # the history's hashes and compression (native trees)
+    libz-mingw-w64-dev                  # the history's compression in the Windows programs
+    python3-xxhash                      # the movie tests rewrite a movie's checksum
     pulseaudio pulseaudio-utils         # a paced sound sink for the pace tests of zentrix.exe
 )
 

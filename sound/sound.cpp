@@ -10,6 +10,7 @@
 #include "core/host.h"
 #include "core/loop.h"
 #include "core/machine.h"
+#include "core/snapshot.h"
 #include "cpu/cpu.h"
 
 bool sound_enabled = true;
@@ -194,6 +195,36 @@ void apply_sound_write(uint8_t index, uint8_t value) {
     }
 }
 
+void sound_state(StateArchive& a) {
+    a.field(sound_regs);
+    a.field(wave_table);
+    a.field(phase_step);
+    a.field(tone_phase);
+    a.field(noise_phase);
+    a.field(noise_register);
+    a.field(noise_bit);
+    a.field(sound_step_constant);
+    // The queue oldest first, so that a restored ring starts at its first place.
+    uint32_t count = queue_count;
+    a.field(count);
+    if (a.loading()) {
+        queue_head = 0;
+        queue_count = count <= SOUND_QUEUE_WRITES ? count : 0;
+    }
+    for (uint32_t i = 0; i < queue_count; ++i) {
+        sound_event& e = queue[(queue_head + i) % SOUND_QUEUE_SIZE];
+        a.field(e.index);  // field by field: the struct's padding is no state
+        a.field(e.value);
+        a.field(e.time);
+    }
+    // Samples a full queue made the mix take ahead within the current frame.
+    uint32_t ahead = mixed;
+    a.field(ahead);
+    if (a.loading()) mixed = ahead <= SOUND_MIX_BYTES ? ahead : 0;
+    a.bytes(sound_mix, mixed);
+    if (a.loading() && mixed > samples_per_frame) mixed = samples_per_frame;
+}
+
 void sound_reset() {
     for (uint8_t i = 0; i < 16; ++i) apply_sound_write(i, i == I_SG0TL ? 0xFF : 0x00);
     queue_head = queue_count = 0;
@@ -249,7 +280,8 @@ void sound_frame() {
     }
     in_frame_end = true;
     const uint32_t frame_samples = samples_per_frame;
-    if (device_open) {
+    // A run of the history's to reach a step is silent: its frames were heard already.
+    if (device_open && !machine_silent) {
         if (!quit_requested) wait_for_slot();
         // Sound Off chosen while the frame waited: the frame mixed before is not played.
         if (!sound_enabled) std::memset(sound_mix, SOUND_SILENCE, frame_samples);

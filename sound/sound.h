@@ -65,6 +65,11 @@ sound_event sound_queue_entry(uint32_t i);
 void sound_queue_clear();
 void apply_sound_write(uint8_t index, uint8_t value);
 void sound_reset();
+// The generator's part of the whole-machine snapshot: its registers, wave tables, phases
+// and noise register, the writes still queued and the samples of the frame mixed ahead.
+// The speed, the sound switch and the device are settings and the host's.
+class StateArchive;
+void sound_state(StateArchive& a);
 bool sound_init(uint16_t speed);
 void sound_shutdown();
 bool sound_device_open();

@@ -16,6 +16,7 @@
 #include "core/debug_hooks.h"
 #include "core/machine.h"
 #include "core/registers.h"
+#include "core/snapshot.h"
 #include "video/lcd.h"
 
 uint8_t dma_palette[4];
@@ -314,6 +315,8 @@ constexpr UnpackTable unpack_reversed_table = build_unpack(true);
 void dma_set_palette(uint8_t dmpl) {
     for (int v = 0; v < 4; ++v) dma_palette[v] = (dmpl >> (2 * v)) & 3;
 }
+
+void dma_state(StateArchive& a) { a.field(dma_palette); }
 
 void dma_transfer() {
     if (tracing(TRACE_DMA)) trace_dma();

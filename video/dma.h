@@ -7,6 +7,8 @@
 extern uint8_t dma_palette[4];  // DMPL split into four 2-bit fields
 void dma_set_palette(uint8_t dmpl);
 void dma_transfer();
+class StateArchive;
+void dma_state(StateArchive& a);
 
 // Byte v expanded to its four pixels, bits 7-6 first; the reversed table gives them
 // last pixel first. Fixed at build time, so they exist before the machine runs.

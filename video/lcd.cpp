@@ -6,8 +6,14 @@
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/registers.h"
+#include "core/snapshot.h"
 
 uint8_t lcd_width, lcd_height;
+
+void lcd_state(StateArchive& a) {
+    a.field(lcd_width);
+    a.field(lcd_height);
+}
 
 void lcd_write_lch(uint8_t v, uint8_t o) {
     lcd_height = (v & 0x20) ? 200 : 160;

@@ -6,6 +6,9 @@
 extern uint8_t lcd_width;   // 100, 160, 200 or 0
 extern uint8_t lcd_height;  // 160 or 200
 
+class StateArchive;
+void lcd_state(StateArchive& a);
+
 // Write handlers called by write_reg after it stored the new value v (old value o).
 void lcd_write_lch(uint8_t v, uint8_t o);
 void lcd_write_lcv(uint8_t v, uint8_t o);

@@ -27,6 +27,7 @@ constexpr ATOM DIALOG_CLASS_ATOM = 32770;
 // Filter pairs of the file dialogs (the literal's own NUL ends the list).
 constexpr char PCX_FILTER[] = "PCX files (*.PCX)\0*.PCX\0";
 constexpr char ZXS_FILTER[] = "ZXS files (*.ZXS)\0*.ZXS\0";
+constexpr char ZXM_FILTER[] = "ZXM movies (*.ZXM)\0*.ZXM\0";
 
 bool is_dialog(HWND window) {
     return static_cast<ATOM>(GetClassLongPtrA(window, GCW_ATOM)) == DIALOG_CLASS_ATOM;
@@ -109,6 +110,19 @@ void menu_command(HWND window, int id) {
             break;
         case Command::LINK:
             change_link(c.value);
+            break;
+        case Command::RECORD_MOVIE:
+            if (save_file_dialog(window, name, ZXM_FILTER, "ZXM")) record_movie_command(name);
+            break;
+        case Command::STOP_RECORDING:
+            stop_recording_command();
+            break;
+        case Command::PLAY_MOVIE:
+            if (open_file_dialog(window, name, ZXM_FILTER, "ZXM")) play_movie_command(name);
+            break;
+        case Command::HISTORY:
+            change_history(c.value != 0);
+            apply_misc_menu_states();
             break;
         case Command::NONE:
             break;
@@ -209,6 +223,7 @@ PcKey pc_key(WPARAM virtual_key) {
         case 'X': return PcKey::X;
         case 'L': return PcKey::L;
         case 'P': return PcKey::P;
+        case VK_BACK: return PcKey::BACKSPACE;
         default: return PcKey::OTHER;
     }
 }

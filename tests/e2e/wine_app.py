@@ -193,4 +193,4 @@ def read_ini(path):
 INI_KEYS = ([w + a for w in ("Main", "Disasm", "Reg", "Mem", "Watch", "Bp")
              for a in ("Open", "Left", "Top", "Right", "Bottom", "Multi") if a != "Multi" or w == "Main"] +
             ["BRAM", "Speed", "Sound", "F12PCX", "Hex", "RFlabels", "MBOXwrrom", "MBOXnerom",
-             "MBOXillegalinst", "ViewPC", "MemType", "NoOfSymbols", "Symbols"])
+             "MBOXillegalinst", "ViewPC", "MemType", "NoOfSymbols", "Symbols", "History", "HistoryOn"])

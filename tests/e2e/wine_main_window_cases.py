@@ -4,7 +4,7 @@ console program, snapshots and movies, Save/Load State and Save PCX through the 
 dialogs, the settings kept in zentrix.ini, the serial link, and bad input.
 
 Usage: wine_main_window_cases.py GROUP EXE WORKDIR [PTY]
-GROUP: input, files, link or bad. The screen is read from F12 snapshots (F12PCX=Single):
+GROUP: input, files, link, bad or history. The screen is read from F12 snapshots (F12PCX=Single):
 the test programs show what they read in screen column 0 (console_programs.py).
 """
 import os
@@ -484,8 +484,98 @@ def group_bad():
     app.kill()
 
 
+# ---- History and movies ----
+def counter_of(path):
+    """The frame counter a frame_counter_program shows in a snapshot."""
+    from PIL import Image
+    picture = Image.open(path).convert("L")
+    shades = [[3 - picture.getpixel((column, row)) * 4 // 256 for row in range(SIDE)] for column in (0, 1)]
+    return cp.read_counter(shades)
+
+
+def write_counter_program(folder):
+    code, bank2, bank3 = cp.frame_counter_program()
+    for name, data in (("count.bin", code), ("count2.rom", bank2), ("count3.rom", bank3)):
+        open(os.path.join(folder, name), "wb").write(data)
+    open(os.path.join(folder, "count.cmc"), "w").write("rd count.bin,1000\nrd count2.rom,8000\nrd count3.rom,c000\n")
+
+
+class Counter:
+    """Reads the frame counter through F12 snapshots."""
+
+    def __init__(self, app, folder):
+        self.app, self.folder, self.next = app, folder, 0
+
+    def read(self, settle=0.3):
+        time.sleep(settle)
+        name = os.path.join(self.folder, "S%07d.PCX" % self.next)
+        self.next += 1
+        self.app.key("F12")
+        return counter_of(name) if wait_file(name, 10) else None
+
+
+def group_history(headless):
+    folder = fresh_folder("history", ini="F12PCX=Single\n")
+    write_counter_program(folder)
+    app = start(folder, ("count.cmc",))
+    if not app.window:
+        app.kill()
+        return
+    counter = Counter(app, folder)
+    before = counter.read(2.0)
+    check("history: the program counts its frames", before is not None and before > 20, str(before))
+    # Backspace held: the picture goes back (the F12 snapshots taken meanwhile show it).
+    app.keydown("BackSpace")
+    held = [counter.read(0.5) for _ in range(3)]
+    app.keyup("BackSpace")
+    check("history: holding Backspace plays the frames backwards",
+          None not in held and held[0] < before and held[1] <= held[0] and held[2] <= held[1], "%s %s" % (before, held))
+    after = counter.read(1.0)
+    check("history: released, the program plays on from there", None not in held and after is not None
+          and after > held[-1], "%s -> %s" % (held, after))
+    # Misc > History Off: Backspace does nothing any more.
+    app.menu("m", "f")
+    off = counter.read(0.5)
+    app.keydown("BackSpace")
+    off_held = counter.read(0.8)
+    app.keyup("BackSpace")
+    check("history: with Misc > History Off, Backspace leaves the program running",
+          off is not None and off_held is not None and off_held > off, "%s -> %s" % (off, off_held))
+    app.menu("m", "h")
+    # File > Record Movie, keys pressed while it records, Stop Recording: zentrix-headless
+    # replays the movie with every frame equal.
+    app.menu("f", "v")
+    check("history: Record Movie asks for the movie's name", app.file_dialog("run.zxm"))
+    time.sleep(1.0)
+    for key in ("a", "Up", "x"):
+        app.keydown(key)
+        time.sleep(0.3)
+        app.keyup(key)
+    time.sleep(0.5)
+    app.menu("f", "t")
+    movie = os.path.join(folder, "run.zxm")
+    check("history: Stop Recording writes the movie", wait_file(movie, 10))
+    replay = subprocess.run([headless, "count.cmc", "--replay", "run.zxm", "--verify"], cwd=folder,
+                            capture_output=True, text=True, timeout=120)
+    check("history: the movie replays in zentrix-headless with every frame equal", replay.returncode == 0,
+          replay.stdout + replay.stderr)
+    # Play Movie of a damaged movie: a box names the file and the reason, the program runs on.
+    data = bytearray(open(movie, "rb").read())
+    data[len(data) // 2] ^= 0x20
+    open(os.path.join(folder, "bad.zxm"), "wb").write(data)
+    app.menu("f", "e")
+    app.file_dialog("bad.zxm")
+    check("history: a damaged movie is refused in a box", app.answer_box("Error"))
+    activate(app)
+    still = counter.read(0.5)
+    check("history: the program runs on after the refusal", still is not None and still != off_held, str(still))
+    stop(app, "history")
+
+
 def main():
-    if GROUP == "input":
+    if GROUP == "history":
+        group_history(sys.argv[4])
+    elif GROUP == "input":
         group_input()
     elif GROUP == "files":
         group_files()

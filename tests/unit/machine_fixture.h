@@ -4,20 +4,33 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "core/history.h"
+#include "core/input_log.h"
 #include "core/interrupts.h"
 #include "core/loop.h"
 #include "core/machine.h"
+#include "core/movie.h"
 #include "core/serial.h"
 #include "core/startup.h"
 #include "debugger/breakpoints.h"
 #include "debugger/format.h"
 #include "debugger/trace.h"
+#include "cpu/cpu.h"
 #include "sound/sound.h"
 #include "video/pcx.h"
 #include "video/screen.h"
 #include "fake_host.h"
 
 inline void machine_fixture_reset() {
+    // The history, movies and the input log, and the session's counts.
+    history_stop();
+    movie_stop_playing();
+    input_log_clear();
+    instructions_executed = halted_steps = 0;
+    illegal_instructions = 0;
+    frame_count = 0;
+    history_megabytes = HISTORY_DEFAULT_MEGABYTES;
+    history_switch = true;
     close_trace();
     trace_options = 0;
     breakpoint_count = 0;

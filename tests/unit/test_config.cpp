@@ -22,6 +22,7 @@
 #include "temp_dir.h"
 #include "sound/sound.h"
 #include "app/config.h"
+#include "core/history.h"
 #include "app/settings.h"
 #include "video/screen.h"
 
@@ -238,6 +239,23 @@ TEST_F(ConfigTest, MissingKeysKeepTheirSettings) {
     EXPECT_EQ(window_places[WIN_MEM].left, 9);
 }
 
+TEST_F(ConfigTest, TheHistoryBudgetAndSwitch) {
+    struct Case { const char* text; uint32_t megabytes; bool on; };
+    const Case cases[] = {
+        {"History=16\nHistoryOn=Off\n", 16, false},
+        {"history=0\nhistoryon=on\n", 0, true},
+        {"History=99999999\n", HISTORY_MAX_MEGABYTES, true},  // at most 4 GB
+        {"History=\nHistoryOn=maybe\n", HISTORY_DEFAULT_MEGABYTES, true},
+    };
+    for (const Case& c : cases) {
+        history_megabytes = HISTORY_DEFAULT_MEGABYTES;
+        history_switch = true;
+        load(c.text);
+        EXPECT_EQ(history_megabytes, c.megabytes) << c.text;
+        EXPECT_EQ(history_switch, c.on) << c.text;
+    }
+}
+
 // ---- Writing ----
 
 TEST_F(ConfigTest, DefaultsWriteThirtyOneWindowLinesThenTheSettings) {
@@ -251,7 +269,7 @@ TEST_F(ConfigTest, DefaultsWriteThirtyOneWindowLinesThenTheSettings) {
         "BpOpen=No", "BpLeft=0", "BpTop=0", "BpRight=0", "BpBottom=0",
         "BRAM=Off", "Speed=100", "Sound=On", "F12PCX=Off", "Hex=On", "RFlabels=Off", "MBOXwrrom=Off",
         "MBOXnerom=Off", "MBOXillegalinst=Off", "ViewPC=On", "MemType=Logical", "NoOfSymbols=18000",
-        "Symbols=On",
+        "Symbols=On", "History=64", "HistoryOn=On",
     };
     EXPECT_EQ(saved_lines(), expected);
     std::ifstream in("zentrix.ini", std::ios::binary);

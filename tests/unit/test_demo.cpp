@@ -19,6 +19,7 @@
 #include "debugger/disasm.h"
 #include "debugger/script.h"
 #include "debugger/symbols.h"
+#include "history_check.h"
 #include "machine_fixture.h"
 #include "temp_dir.h"
 
@@ -160,3 +161,74 @@ TEST_F(DemoTest, SerialBytesAreEchoedAndKept) {
 }
 
 }  // namespace
+
+// The history on the demo: going back anywhere gives the machine of the run, forward again
+// the same frames, picture and sound (its tune plays, its ball moves, its keys answer).
+TEST_F(DemoTest, GoingBackAndForwardAgainIsExact) {
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        check_going_back(
+            [] {
+                ASSERT_TRUE(run_script_file((demo_dir + "/demo.cmc").c_str()));
+                sound_init(SPEED_DEFAULT);
+                sound_shutdown();
+            },
+            seed, 400 * 41700);
+    }
+}
+
+// The serial link's bytes are inputs of the history: going back and forward again, the
+// demo receives and echoes them as it did, and the host's port is left alone meanwhile.
+TEST_F(DemoTest, TheSerialLinkIsReplayedFromTheHistoryWithoutThePort) {
+    link_port = 1;  // the fake host's COM1
+    sound_init(SPEED_DEFAULT);
+    sound_shutdown();
+    history_start();
+    int pumps = 0;
+    const std::string sent = "Time";
+    fake.on_pump = [&] {
+        if (++pumps % 3000 == 0 && pumps / 3000 <= static_cast<int>(sent.size()))
+            fake.serial_in.push_back(static_cast<uint8_t>(sent[pumps / 3000 - 1]));
+    };
+    run_to_step(200 * 41700);
+    fake.on_pump = nullptr;
+    ASSERT_TRUE(link_open);
+    const std::vector<uint8_t> end = snapshot();
+    const std::vector<uint8_t> out = fake.serial_out;
+    EXPECT_EQ(std::string(out.begin(), out.end()), sent);
+    const uint8_t* rx = INTERNAL_RAM + symbol("rx_buf");
+    EXPECT_EQ(std::string(rx + 12, rx + 16), sent);
+
+    ASSERT_TRUE(history_seek(41700));  // before the first byte
+    EXPECT_EQ(std::string(rx + 12, rx + 16), "    ");
+    const int opens = fake.count("serial_open"), reads = fake.count("serial_read");
+    run_to_step(200 * 41700);
+    EXPECT_EQ(snapshot(), end);
+    EXPECT_EQ(fake.serial_out, out);  // nothing sent again
+    EXPECT_EQ(fake.count("serial_open"), opens);
+    EXPECT_EQ(fake.count("serial_read"), reads);
+    history_stop();
+}
+
+// Back before the demo opened its link and on from there as a new recording: the host's
+// port, open for the run that went, is closed; forward again to the end, it is open.
+TEST_F(DemoTest, TheHostPortFollowsTheLinkWhenTheReplayEnds) {
+    link_port = 1;
+    sound_init(SPEED_DEFAULT);
+    sound_shutdown();
+    history_start();
+    run_to_step(20 * 41700);
+    ASSERT_TRUE(link_open);
+    ASSERT_TRUE(fake.serial_is_open);
+    ASSERT_TRUE(history_seek(10));  // before the UARTC write
+    EXPECT_FALSE(link_open);
+    EXPECT_TRUE(fake.serial_is_open);  // left alone while in the past
+    run_to_step(20 * 41700 + 1);       // forward to the end and live again
+    EXPECT_TRUE(link_open);
+    EXPECT_TRUE(fake.serial_is_open);
+    ASSERT_TRUE(history_seek(10));
+    console_button(Button::A, true);   // a new recording from here
+    EXPECT_FALSE(link_open);
+    EXPECT_FALSE(fake.serial_is_open);
+    history_stop();
+}

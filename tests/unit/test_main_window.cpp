@@ -12,6 +12,8 @@
 #include "app/commands.h"
 #include "app/input.h"
 #include "app/main_window.h"
+#include "core/history.h"
+#include "core/movie.h"
 #include "app/settings.h"
 #include "core/host.h"
 #include "core/registers.h"
@@ -153,6 +155,8 @@ TEST_F(MainWindowRules, EveryMenuIdDecodesToItsCommand) {
         {40091, Command::OPEN_PROGRAM_WINDOW, PROGRAM_WINDOW_CALL_STACK},
         {40092, Command::OPEN_PROGRAM_WINDOW, PROGRAM_WINDOW_PROFILER},
         {40085, Command::NONE, 0},        {1, Command::NONE, 0},
+        {40100, Command::RECORD_MOVIE, 0}, {40101, Command::STOP_RECORDING, 0}, {40102, Command::PLAY_MOVIE, 0},
+        {40103, Command::HISTORY, 1},     {40104, Command::HISTORY, 0},
     };
     for (const auto& c : cases) {
         MenuCommand m = decode_command(c.id);
@@ -164,7 +168,8 @@ TEST_F(MainWindowRules, EveryMenuIdDecodesToItsCommand) {
 std::vector<bool> grayed_items() {
     MenuItemState states[MISC_ITEM_COUNT];
     misc_menu_states(states);
-    const int ids[] = {ID_MISC_SPEED_100, ID_MISC_SPEED_50, ID_MISC_SPEED_25, ID_MISC_SOUND_ON, ID_MISC_SOUND_OFF};
+    const int ids[] = {ID_MISC_SPEED_100,  ID_MISC_SPEED_50,  ID_MISC_SPEED_25,   ID_MISC_SOUND_ON,
+                       ID_MISC_SOUND_OFF, ID_MISC_HISTORY_ON, ID_MISC_HISTORY_OFF};
     std::vector<bool> grayed;
     for (int i = 0; i < MISC_ITEM_COUNT; ++i) {
         EXPECT_EQ(states[i].id, ids[i]);
@@ -176,17 +181,18 @@ std::vector<bool> grayed_items() {
 TEST_F(MainWindowRules, TheCurrentSpeedAndSoundSettingAreGreyed) {
     struct {
         uint16_t speed;
-        bool sound;
-        std::vector<bool> grayed;  // 100, 50, 25, On, Off
+        bool sound, history;
+        std::vector<bool> grayed;  // 100, 50, 25, Sound On, Off, History On, Off
     } cases[] = {
-        {100, true, {true, false, false, true, false}},
-        {50, true, {false, true, false, true, false}},
-        {25, false, {false, false, true, false, true}},
-        {75, false, {false, false, false, false, true}},
+        {100, true, true, {true, false, false, true, false, true, false}},
+        {50, true, false, {false, true, false, true, false, false, true}},
+        {25, false, true, {false, false, true, false, true, true, false}},
+        {75, false, false, {false, false, false, false, true, false, true}},
     };
     for (const auto& c : cases) {
         speed_percent = c.speed;
         sound_enabled = c.sound;
+        history_switch = c.history;
         EXPECT_EQ(grayed_items(), c.grayed) << c.speed;
     }
 }
@@ -420,3 +426,58 @@ TEST_F(MainWindowRules, ShutdownClosesEverythingInOrderThenSavesAndEndsTheLoop) 
 }
 
 }  // namespace
+
+// ---- History and movies ----
+
+TEST_F(MainWindowRules, BackspaceRewindsOnlyARunningMachineWithAHistory) {
+    rewind_held = false;
+    EXPECT_FALSE(handle_key(PcKey::BACKSPACE, true));
+    EXPECT_FALSE(rewind_held);  // no history
+    history_start();
+    handle_key(PcKey::BACKSPACE, true);
+    EXPECT_TRUE(rewind_held);
+    handle_key(PcKey::BACKSPACE, true);  // the key's repeats
+    EXPECT_TRUE(rewind_held);
+    handle_key(PcKey::BACKSPACE, false);
+    EXPECT_FALSE(rewind_held);
+    break_flag = true;  // stopped in the debugger: the debugger's Step Back is for that
+    handle_key(PcKey::BACKSPACE, true);
+    EXPECT_FALSE(rewind_held);
+    break_flag = false;
+    history_stop();
+}
+
+TEST_F(MainWindowRules, HistoryOnAndOffStartAndStopIt) {
+    change_history(true);
+    EXPECT_TRUE(history_switch);
+    EXPECT_TRUE(history_active);
+    change_history(false);
+    EXPECT_FALSE(history_switch);
+    EXPECT_FALSE(history_active);
+    history_switch = true;
+}
+
+TEST_F(MainWindowRules, MovieCommandsRecordPlayAndNameTheFileAndReasonOfAFailure) {
+    TempCurrentDirectory dir("zentrix_movie_commands_");
+    record_movie_command("m.zxm");
+    EXPECT_TRUE(movie_recording());
+    stop_recording_command();
+    EXPECT_FALSE(movie_recording());
+    EXPECT_TRUE(fake.boxes.empty());
+    play_movie_command("m.zxm");
+    EXPECT_TRUE(fake.boxes.empty());
+    movie_stop_playing();
+    std::FILE* f = std::fopen("bad.zxm", "wb");
+    std::fputs("not a movie", f);
+    std::fclose(f);
+    play_movie_command("bad.zxm");
+    ASSERT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(fake.boxes[0].caption, "Error");
+    EXPECT_EQ(fake.boxes[0].text, "Couldn't play movie \"bad.zxm\": it is not a Zentrix movie.");
+    EXPECT_FALSE(movie_playing());
+    // A movie that cannot be written.
+    record_movie_command("no/such/folder/m.zxm");
+    stop_recording_command();
+    ASSERT_EQ(fake.boxes.size(), 2u);
+    EXPECT_EQ(fake.boxes[1].text, "Couldn't write the movie file.");
+}

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history.h"
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/startup.h"
@@ -230,6 +231,7 @@ protected:
     }
 
     void SetUp() override {
+        history_stop();
         main_window = own_main;
         message_box_hook = record_box;
         wait_hook = test_wait;
@@ -267,7 +269,10 @@ protected:
         if (IsDlgButtonChecked(window, IDC_DISASM_VIEW_PC) != BST_CHECKED) click(IDC_DISASM_VIEW_PC);
         refresh_debug_windows();
     }
-    void TearDown() override { pump(); }
+    void TearDown() override {
+        pump();
+        history_stop();
+    }
 
     // ---- Controls ----
     HWND item(int id) const { return GetDlgItem(window, id); }
@@ -500,6 +505,68 @@ Answer input_offset(const std::string& offset, std::string* label, std::string* 
                 SetDlgItemTextA(d, IDC_INPUT_EDIT, offset.c_str());
                 press(d, IDOK);
             }};
+}
+
+TEST_F(DisasmWindowTest, StepBackAndRunBackGoThroughTheHistory) {
+    // Without a history both buttons are greyed at a stop.
+    click(IDC_DISASM_STOP);
+    EXPECT_FALSE(enabled(IDC_DISASM_STEP_BACK));
+    EXPECT_FALSE(enabled(IDC_DISASM_RUN_BACK));
+    ASSERT_TRUE(session({[&] {
+        EXPECT_FALSE(enabled(IDC_DISASM_STEP_BACK));
+        history_start();
+        click(IDC_DISASM_STEP);
+    }}));
+    uint64_t first = 0, at_sub = 0;
+    uint16_t first_pc = 0;
+    ASSERT_TRUE(session({
+        [&] {
+            // A stop with a history: both buttons enabled, and greyed again while running.
+            refresh_debug_windows();
+            EXPECT_TRUE(enabled(IDC_DISASM_STEP_BACK));
+            EXPECT_TRUE(enabled(IDC_DISASM_RUN_BACK));
+            first = cpu_steps();
+            first_pc = pc;
+            click(IDC_DISASM_STEP);
+        },
+        [&] { click(IDC_DISASM_STEP); },
+        [&] {
+            // Two steps on, Step Back twice: the machine of the first stop, shown there.
+            EXPECT_EQ(cpu_steps(), first + 2);
+            click(IDC_DISASM_STEP_BACK);
+            EXPECT_EQ(cpu_steps(), first + 1);
+            click(IDC_DISASM_STEP_BACK);
+            EXPECT_EQ(cpu_steps(), first);
+            EXPECT_EQ(pc, first_pc);
+            EXPECT_EQ(image(centre()), ROW_PC);
+            char address[8];
+            std::snprintf(address, sizeof address, "%04Xh", first_pc);
+            EXPECT_EQ(cell(centre(), 0), address);
+            // On to Sub and a little beyond it.
+            add_breakpoint(0x1030, BP_EXEC_PHYSICAL, BP_ANY_VALUE, false);
+            click(IDC_DISASM_RUN);
+        },
+        [&] {
+            EXPECT_EQ(pc, 0x1030);
+            at_sub = cpu_steps();
+            breakpoint_count = 0;
+            click(IDC_DISASM_STEP);
+        },
+        [&] { click(IDC_DISASM_STEP); },
+        [&] {
+            // Run Back: to the latest earlier breakpoint hit, Sub.
+            add_breakpoint(0x1030, BP_EXEC_PHYSICAL, BP_ANY_VALUE, false);
+            click(IDC_DISASM_RUN_BACK);
+            EXPECT_EQ(cpu_steps(), at_sub);
+            EXPECT_EQ(pc, 0x1030);
+            EXPECT_EQ(image(centre()), ROW_PC_BREAKPOINT);
+            // Once more: no earlier hit, the start of the history.
+            click(IDC_DISASM_RUN_BACK);
+            EXPECT_LT(cpu_steps(), first);
+            breakpoint_count = 0;
+        },
+    }));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(DisasmWindowTest, LoadBinAndLoadHexThroughTheInputDialog) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history.h"
 #include "core/host.h"
 #include "core/machine.h"
 #include "core/registers.h"
@@ -178,6 +179,10 @@ const std::vector<std::pair<const char*, std::vector<Item>>> main_menu = {
       {"&Load State", 40068, false},
       {"&Save State", 40069, false},
       {nullptr, 0, false},
+      {"Record Mo&vie", 40100, false},
+      {"S&top Recording", 40101, false},
+      {"Play Movi&e", 40102, false},
+      {nullptr, 0, false},
       {"E&xit", 40014, false}}},
     {"&Window",
      {{"Open &All Windows", 40023, true},
@@ -197,7 +202,10 @@ const std::vector<std::pair<const char*, std::vector<Item>>> main_menu = {
       {"&25% Speed", 40074, false},
       {nullptr, 0, false},
       {"&Sound On", 40075, false},
-      {"Sound &Off", 40076, false}}},
+      {"Sound &Off", 40076, false},
+      {nullptr, 0, false},
+      {"&History On", 40103, false},
+      {"History O&ff", 40104, false}}},
     {"&Link",
      {{"&No Link", 40083, false},
       {"COM &1", 40084, false},
@@ -469,6 +477,19 @@ void expect_grayed(HWND window, const std::vector<UINT>& ids, const std::vector<
         EXPECT_EQ((item_state(window, ids[i]) & MF_GRAYED) != 0, grayed[i]) << after << ": item " << ids[i];
 }
 
+TEST_F(MainWindowTest, HistoryOnAndOffGreyTheCurrentSettingAndStartOrStopTheHistory) {
+    const std::vector<UINT> items = {ID_MISC_HISTORY_ON, ID_MISC_HISTORY_OFF};
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_MISC_HISTORY_OFF, 0), 0);
+    EXPECT_FALSE(history_switch);
+    EXPECT_FALSE(history_active);
+    expect_grayed(window, items, {false, true}, "History Off");
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_MISC_HISTORY_ON, 0), 0);
+    EXPECT_TRUE(history_switch);
+    EXPECT_TRUE(history_active);
+    expect_grayed(window, items, {true, false}, "History On");
+    history_stop();
+}
+
 TEST_F(MainWindowTest, MiscItemsGreyTheCurrentSpeedAndSoundSetting) {
     const std::vector<UINT> speeds = {ID_MISC_SPEED_100, ID_MISC_SPEED_50, ID_MISC_SPEED_25};
     const std::vector<UINT> sounds = {ID_MISC_SOUND_ON, ID_MISC_SOUND_OFF};
@@ -701,7 +722,8 @@ TEST_F(MainWindowTest, DestroyingTheWindowRunsTheShutdownAndWritesEveryKey) {
         if (std::string(w) == "Main") expected.push_back("MainMulti");
     }
     for (const char* k : {"BRAM", "Speed", "Sound", "F12PCX", "Hex", "RFlabels", "MBOXwrrom", "MBOXnerom",
-                          "MBOXillegalinst", "ViewPC", "MemType", "NoOfSymbols", "Symbols"})
+                          "MBOXillegalinst", "ViewPC", "MemType", "NoOfSymbols", "Symbols", "History",
+                          "HistoryOn"})
         expected.push_back(k);
     EXPECT_EQ(keys, expected);
     ASSERT_GE(lines.size(), 12u);

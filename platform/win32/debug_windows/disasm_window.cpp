@@ -13,17 +13,21 @@
 #include "app/launch.h"
 #include "app/settings.h"
 #include "core/host.h"
+#include "core/history.h"
 #include "core/machine.h"
 #include "core/startup.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/debug_host.h"
 #include "debugger/disasm_view.h"
 #include "debugger/listing.h"
 #include "debugger/format.h"
+#include "debugger/reverse.h"
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
 #include "platform/win32/debug_windows/data_window_layout.h"
 #include "platform/win32/debug_windows/debug_windows.h"
+#include "platform/win32/display.h"
 #include "platform/win32/file_dialog.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/resource.h"
@@ -75,6 +79,8 @@ void show_states() {
     states_valid = true;
     EnableWindow(item(IDC_DISASM_RUN), s.run);
     EnableWindow(item(IDC_DISASM_STOP), s.stop);
+    EnableWindow(item(IDC_DISASM_STEP_BACK), s.step_back);
+    EnableWindow(item(IDC_DISASM_RUN_BACK), s.run_back);
     EnableWindow(item(IDC_DISASM_ADDRESS), s.address_box);
     HMENU menu = GetMenu(window());
     enable_menu(menu, ID_DISASM_BRAM_ON, s.bram_on);
@@ -210,7 +216,7 @@ bool is_key_message(UINT message) {
 LRESULT CALLBACK key_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
     const MSG* m = reinterpret_cast<const MSG*>(lparam);
     if (code == HC_ACTION && wparam == PM_REMOVE && window() && is_key_message(m->message) && m->hwnd &&
-        (m->hwnd == window() || IsChild(window(), m->hwnd)))
+        (m->hwnd == window() || IsChild(window(), m->hwnd)) && m->wParam != VK_BACK)  // Backspace edits here; it rewinds in the main window
         keyboard_handler(m->message, m->wParam);
     return CallNextHookEx(key_hook, code, wparam, lparam);
 }
@@ -410,11 +416,12 @@ void menu_command(UINT id) {
         case ID_DISASM_RF_LABELS: rf_labels = true; refresh_debug_windows(); break;
         case ID_DISASM_NO_RF_LABELS: rf_labels = false; refresh_debug_windows(); break;
         case ID_DISASM_BRAM_ON:
+            history_machine_changed();
             bram_enabled = true;
             remap_bram();
             refresh_debug_windows();
             break;
-        case ID_DISASM_BRAM_OFF: bram_enabled = false; refresh_debug_windows(); break;
+        case ID_DISASM_BRAM_OFF: history_machine_changed(); bram_enabled = false; refresh_debug_windows(); break;
         case ID_DISASM_SYMBOLS: use_symbols = true; refresh_debug_windows(); break;
         case ID_DISASM_NO_SYMBOLS: use_symbols = false; refresh_debug_windows(); break;
         case ID_DISASM_DATA_AS_DB: disasm_data_as_db = true; refresh_debug_windows(); break;
@@ -430,12 +437,30 @@ void show_running() {
     states_valid = false;  // set here by hand, ahead of the next refresh
     EnableWindow(item(IDC_DISASM_RUN), FALSE);
     EnableWindow(item(IDC_DISASM_STOP), TRUE);
+    EnableWindow(item(IDC_DISASM_STEP_BACK), FALSE);
+    EnableWindow(item(IDC_DISASM_RUN_BACK), FALSE);
     if (main_window) SetFocus(main_window);
 }
+
+// Step Back and Run Back move the stopped machine through its history; the main window
+// shows the picture of where it now stands. A box tells when there is nothing to go back in.
+void go_back(ReverseStop (*command)()) {
+    const ReverseStop stop = command();
+    if (!stop.ok) {
+        host_message_box(stop.error.c_str(), "...", BOX_OK | BOX_EXCLAMATION);
+        return;
+    }
+    host_show_stop();
+    update_screen();
+}
+
+ReverseStop step_back_once() { return reverse_step(1); }
 
 void control_command(UINT id, UINT code) {
     switch (id) {
         case IDC_DISASM_STEP: debugger_step(); break;
+        case IDC_DISASM_STEP_BACK: go_back(step_back_once); break;
+        case IDC_DISASM_RUN_BACK: go_back(reverse_continue); break;
         case IDC_DISASM_STEP_OVER: {
             const bool over = step_over_wanted();
             debugger_step_over();
