@@ -14,6 +14,7 @@
 
 void console_debugger_commands();  // console_commands.cpp: the debugger's own entries
 void console_follow_commands();    // console_follow.cpp: bt, profile, coverage
+void console_reverse_commands();   // console_reverse.cpp: the reverse commands and history
 
 namespace {
 
@@ -358,6 +359,12 @@ void ConsoleCall::run(std::unique_ptr<ConsoleRun> run, uint32_t frames) {
 
 void ConsoleCall::answer_stop(const char* reason) { add_stop(*this, reason); }
 
+void ConsoleCall::answer_stop_at(const char* reason, uint32_t id) {
+    forget_causes();
+    fired_breakpoint_id = id;
+    add_stop(*this, reason);
+}
+
 // ---- The table ----
 
 void console_add_commands(const ConsoleCommand* commands, std::size_t count) {
@@ -376,6 +383,7 @@ void console_add_commands(const ConsoleCommand* commands, std::size_t count) {
 const std::vector<ConsoleCommand>& console_commands() {
     console_debugger_commands();
     console_follow_commands();
+    console_reverse_commands();
     return table;
 }
 
@@ -384,6 +392,7 @@ const std::vector<ConsoleCommand>& console_commands() {
 void console_start(const ConsoleSettings& settings) {
     console_debugger_commands();
     console_follow_commands();
+    console_reverse_commands();
     if (!session.active) session.hooks_before = debugger_hooks;
     session.settings = settings;
     if (session.settings.frames == 0) session.settings.frames = 1;

@@ -107,6 +107,8 @@ public:
     // A stop answered at once, for a command that changed where the machine stands
     // without running it forward (the stop fields of the answer, with this reason).
     void answer_stop(const char* reason);
+    // The same for a stop at breakpoint or watchpoint number id (0: none).
+    void answer_stop_at(const char* reason, uint32_t id);
 
 private:
     friend struct ConsoleAccess;

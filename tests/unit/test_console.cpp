@@ -11,6 +11,7 @@
 
 #include "app/console_input.h"
 #include "asm_text.h"
+#include "core/history.h"
 #include "core/loop.h"
 #include "core/machine.h"
 #include "core/registers.h"
@@ -648,4 +649,33 @@ TEST_F(ConsoleTest, BtAndCoverageAnswerInTextToo) {
     EXPECT_NE(std::find_if(a.begin(), a.end(), [](const std::string& l) { return l.rfind("#0 ", 0) == 0; }), a.end());
     EXPECT_NE(std::find_if(a.begin(), a.end(), [](const std::string& l) { return l.find("bump") != std::string::npos; }),
               a.end());
+}
+
+// ---- Reverse execution on the history ----
+
+TEST_F(ConsoleTest, ReverseCommandsGoBackToWhereTheForwardRunWas) {
+    history_start();
+    const auto a = run({"step 5", "regs", "step 3", "reverse-step 3", "regs", "goto 2", "info position", "rs",
+                        "break bump", "goto 0", "continue", "continue", "rc", "history", "history 1", "rs 0"});
+    history_stop();
+    ASSERT_EQ(a.size(), 16u);
+    EXPECT_EQ(a[3].find("\"reason\": \"step\""), a[0].find("\"reason\": \"step\"")) << a[3];
+    EXPECT_NE(a[3].find("\"steps\": 5,"), std::string::npos) << a[3];
+    EXPECT_EQ(a[4], a[1]) << "five steps in, as the run that never went back";
+    EXPECT_NE(a[6].find("\"steps\": 2,"), std::string::npos) << a[6];
+    EXPECT_NE(a[7].find("\"steps\": 1,"), std::string::npos) << a[7];
+    // Forward twice to bump, then back to the first hit of the breakpoint.
+    EXPECT_NE(a[10].find("\"reason\": \"breakpoint\", \"breakpoint\": 1"), std::string::npos) << a[10];
+    const std::string first_hit = a[10].substr(a[10].find("\"steps\""));
+    EXPECT_NE(a[12].find("\"reason\": \"breakpoint\", \"breakpoint\": 1, " + first_hit), std::string::npos)
+        << a[12] << " / " << a[10];
+    EXPECT_EQ(a[13].rfind("{\"ok\": true, \"first\": 0, \"last\": ", 0), 0u) << a[13];
+    EXPECT_EQ(a[14], failure("unexpected '1' (column 9)"));
+    EXPECT_EQ(a[15].rfind("{\"ok\": false", 0), 0u) << a[15];
+}
+
+TEST_F(ConsoleTest, ReverseCommandsWithoutAHistorySaySo) {
+    const auto a = run({"reverse-step", "rc", "history", "goto 1"});
+    ASSERT_EQ(a.size(), 4u);
+    for (const std::string& line : a) EXPECT_EQ(line.rfind("{\"ok\": false, \"error\": \"no history", 0), 0u) << line;
 }
