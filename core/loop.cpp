@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/history.h"
 #include "core/host.h"
 #include "core/input_log.h"
 #include "core/interrupts.h"
@@ -17,7 +18,6 @@
 #include "cpu/cpu.h"
 #include "sound/sound.h"
 #include "video/pcx.h"
-#include "core/history.h"
 
 uint16_t line_cycles = LINE_CYCLES;
 uint16_t next_event = LINE_CYCLES;
@@ -29,9 +29,6 @@ bool frame_positions_wanted;
 namespace {
 bool frame_position_pending;
 bool position_work_pending;
-}  // namespace
-
-namespace {
 std::vector<void (*)()> position_work;
 }  // namespace
 
@@ -168,6 +165,17 @@ void loop_housekeeping() {
     input_site = SITE_STEP;
 }
 
+namespace {
+// A halted CPU idles 2 cycles a step until the next housekeeping point, where anything
+// can change: those steps (at most `most`) go at once.
+void idle_until_event(uint64_t most) {
+    const uint32_t to_event = cycle_counter < next_event ? (next_event - cycle_counter + 1u) / 2u : 1u;
+    const uint64_t k = std::min<uint64_t>(most, to_event);
+    halted_steps += k;
+    cycle_counter = static_cast<uint16_t>(cycle_counter + 2 * k);
+}
+}  // namespace
+
 uint64_t run_to_step(uint64_t target, RunObserver* observer) {
     update_step_hooks();
     uint64_t first = cpu_steps();  // the first position not yet shown to the observer
@@ -186,12 +194,7 @@ uint64_t run_to_step(uint64_t target, RunObserver* observer) {
         const uint64_t bound = replay_step_bound();
         if (bound > now) left = std::min(left, bound - now);
         if (halt_state) {
-            // A halted CPU idles 2 cycles a step until the next housekeeping point: those
-            // steps go at once.
-            const uint32_t to_event = cycle_counter < next_event ? (next_event - cycle_counter + 1u) / 2u : 1u;
-            const uint64_t k = std::min<uint64_t>(left, to_event);
-            halted_steps += k;
-            cycle_counter = static_cast<uint16_t>(cycle_counter + 2 * k);
+            idle_until_event(left);
         } else if (observer) {
             execute_instruction();
         } else {
@@ -245,12 +248,8 @@ void emulation_loop() {
         // movie replays, after the inputs due at this position).
         if (ZX_UNLIKELY(step_hooks_active)) {
             if (halt_state && !(break_flag | input_replay | quit_requested)) {
-                // A halted CPU idles 2 cycles a step until the next housekeeping point,
-                // where anything can change: those steps go at once. (The last step
-                // before a quit is a step of its own, as it always was.)
-                const uint32_t k = cycle_counter < next_event ? (next_event - cycle_counter + 1u) / 2u : 1u;
-                halted_steps += k;
-                cycle_counter = static_cast<uint16_t>(cycle_counter + 2 * k);
+                // (The last step before a quit is a step of its own, as it always was.)
+                idle_until_event(UINT64_MAX);
                 continue;
             }
             cpu_step();

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 
+#include "core/history.h"
 #include "core/loop.h"
 #include "core/machine.h"
 #include "core/registers.h"
 #include "cpu/cpu.h"
 #include "sound/sound.h"
-#include "core/history.h"
 
 const char* shutdown_text = "No error.";
 

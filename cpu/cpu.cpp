@@ -2,11 +2,11 @@
 #include "cpu/cpu.h"
 
 #include "core/debug_hooks.h"
+#include "core/history.h"
 #include "core/input_log.h"
 #include "core/interrupts.h"
 #include "core/snapshot.h"
 #include "cpu/operands.h"
-#include "core/history.h"
 
 uint16_t pc;
 uint16_t cycle_counter;
