@@ -8,10 +8,6 @@ uint8_t trace_options;
 bool watch_active;
 bool stack_moved;
 uint16_t stack_before;
-AccessLog access_log;
-uintptr_t log_read_bases[16];
-uintptr_t log_write_bases[16];
-LogByte* log_internal_ram;
 
 namespace {
 // With no debugger a stop has nothing to wait for.

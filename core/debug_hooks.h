@@ -48,27 +48,7 @@ enum : uint8_t { LOG_OPCODE = 1, LOG_OPERAND = 2, LOG_READ = 4, LOG_WRITE = 8, L
 // other state of the machine (a plain byte store may change anything).
 enum class LogByte : uint8_t {};
 ZX_HOOKS_INLINE void mark(LogByte& b, uint8_t flags) { b = static_cast<LogByte>(static_cast<uint8_t>(b) | flags); }
-// The log's arrays (the debugger's), one per logged region; all null while no log is kept.
-struct AccessLog {
-    LogByte* rom;           // the 2 MB ROM space (the bank-FEh window of BRAM is logged here)
-    LogByte* internal_ram;  // 4 KB
-    LogByte* external_ram;  // 8 KB
-    LogByte* bram;          // 128 KB
-    LogByte* video_ram;     // 16 KB
-};
-extern AccessLog access_log;
-// Where the CPU's marks go while watching: per logical page, the log byte of logical
-// address a is at log_read_bases[a >> 12] + a for a read or a fetch and at
-// log_write_bases[a >> 12] + a for a write (pages without a logged region, and ROM pages
-// for writes, point at a scratch page); log_internal_ram is the short space and the
-// working registers. update_log_bases derives them from the page tables and access_log.
-extern uintptr_t log_read_bases[16];
-extern uintptr_t log_write_bases[16];
-extern LogByte* log_internal_ram;
-void update_log_bases();
-// The byte of `log` that logs a byte of machine memory (a host address in any region), or
-// null where no region of the log holds it.
-LogByte* log_byte_of(const AccessLog& log, const uint8_t* host);
+// Where the marks go: the shadow of the machine's memory (log_of, core/machine.h).
 
 // ---- What a debugger supplies ----
 struct DebuggerHooks {

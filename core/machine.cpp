@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -13,7 +14,7 @@
 #include "core/history.h"
 
 uint8_t *PCX_BUF, *REG_FILE, *INTERNAL_RAM, *EXTERNAL_RAM, *EXTERNAL_ROM, *BRAM, *BRAM_OTHER, *VIDEO_RAM,
-    *DUMMY_MEM, *SYMBOL_MEM, *reg_file;
+    *DUMMY_MEM, *SYMBOL_MEM, *reg_file, *memory_arena;
 uint32_t symbol_capacity = 18000;
 uint8_t* read_pages[16];
 uint8_t* write_pages[16];
@@ -63,21 +64,23 @@ struct Region {
     const char* name;
     uint8_t** memory;
     std::size_t size;
-    int fill;  // byte value, or -1 for BRAM's per-bank pattern
+    int fill;              // byte value, or -1 for BRAM's per-bank pattern
+    std::size_t in_arena;  // offset in memory_arena, or OWN_BLOCK
 };
+constexpr std::size_t OWN_BLOCK = ~std::size_t{0};
 
 // Allocation order and initial contents of every region. SYMBOL_MEM's size follows
 // symbol_capacity and is handled beside the table.
 const Region regions[] = {
-    {"PCX_BUF", &PCX_BUF, PCX_BUF_SIZE, 0x00},
-    {"REG_FILE", &REG_FILE, REG_FILE_SIZE, 0x00},
-    {"INTERNAL_RAM", &INTERNAL_RAM, INTERNAL_RAM_SIZE, 0x00},
-    {"EXTERNAL_RAM", &EXTERNAL_RAM, EXTERNAL_RAM_SIZE, 0x00},
-    {"EXTERNAL_ROM", &EXTERNAL_ROM, EXTERNAL_ROM_SIZE, 0xFF},
-    {"BRAM", &BRAM, BRAM_SIZE, -1},
-    {"BRAM_OTHER", &BRAM_OTHER, BRAM_OTHER_SIZE, 0x78},
-    {"VIDEO_RAM", &VIDEO_RAM, VIDEO_RAM_SIZE, 0x00},
-    {"DUMMY_MEM", &DUMMY_MEM, DUMMY_MEM_SIZE, 0x00},
+    {"PCX_BUF", &PCX_BUF, PCX_BUF_SIZE, 0x00, OWN_BLOCK},
+    {"REG_FILE", &REG_FILE, REG_FILE_SIZE, 0x00, OWN_BLOCK},
+    {"INTERNAL_RAM", &INTERNAL_RAM, INTERNAL_RAM_SIZE, 0x00, ARENA_INTERNAL_RAM},
+    {"EXTERNAL_RAM", &EXTERNAL_RAM, EXTERNAL_RAM_SIZE, 0x00, ARENA_EXTERNAL_RAM},
+    {"EXTERNAL_ROM", &EXTERNAL_ROM, EXTERNAL_ROM_SIZE, 0xFF, ARENA_EXTERNAL_ROM},
+    {"BRAM", &BRAM, BRAM_SIZE, -1, ARENA_BRAM},
+    {"BRAM_OTHER", &BRAM_OTHER, BRAM_OTHER_SIZE, 0x78, ARENA_BRAM_OTHER},
+    {"VIDEO_RAM", &VIDEO_RAM, VIDEO_RAM_SIZE, 0x00, ARENA_VIDEO_RAM},
+    {"DUMMY_MEM", &DUMMY_MEM, DUMMY_MEM_SIZE, 0x00, ARENA_DUMMY_MEM},
 };
 
 // Bytes for n symbol records; false when that does not fit a size_t.
@@ -125,8 +128,13 @@ void build_page_tables() {
 
 void alloc_machine_memory() {
     free_machine_memory();
+    // The arena and its shadow in one zeroed block: the shadow's pages cost nothing until
+    // the code/data log marks them.
+    memory_arena = static_cast<uint8_t*>(std::calloc(2, MEMORY_ARENA_SIZE));
     for (const Region& r : regions) {
-        uint8_t* p = new (std::nothrow) uint8_t[r.size];
+        uint8_t* p = r.in_arena == OWN_BLOCK ? new (std::nothrow) uint8_t[r.size]
+                     : memory_arena               ? memory_arena + r.in_arena
+                                                  : nullptr;
         if (!p) {
             std::printf("%s Arg!\n", r.name);
             quit_requested = true;
@@ -151,9 +159,11 @@ void alloc_machine_memory() {
 
 void free_machine_memory() {
     for (const Region& r : regions) {
-        delete[] *r.memory;
+        if (r.in_arena == OWN_BLOCK) delete[] *r.memory;
         *r.memory = nullptr;
     }
+    std::free(memory_arena);
+    memory_arena = nullptr;
     delete[] SYMBOL_MEM;
     SYMBOL_MEM = nullptr;
     reg_file = nullptr;
@@ -166,41 +176,6 @@ void update_page_bases() {
         read_bases[i] = reinterpret_cast<uintptr_t>(read_pages[i]) - i * PAGE_SIZE;
         write_bases[i] = reinterpret_cast<uintptr_t>(write_pages[i]) - i * PAGE_SIZE;
     }
-    if (watch_active) update_log_bases();
-}
-
-namespace {
-// Where the marks of bytes that no logged region holds go: the unmapped pages, the
-// writes into ROM, and every mark while the debugger follows the program without a log.
-LogByte log_scratch[PAGE_SIZE];
-
-uintptr_t log_base(const uint8_t* page, unsigned i) {
-    LogByte* log = page ? log_byte_of(access_log, page) : nullptr;
-    if (!log) log = log_scratch;
-    return reinterpret_cast<uintptr_t>(log) - i * PAGE_SIZE;
-}
-}  // namespace
-
-LogByte* log_byte_of(const AccessLog& log, const uint8_t* host) {
-    // The CPU reaches the bank-FEh window of BRAM at physical 1FC000h-1FDFFFh.
-    if (log.rom && points_into(host, EXTERNAL_ROM, EXTERNAL_ROM_SIZE)) return log.rom + (host - EXTERNAL_ROM);
-    if (log.rom && points_into(host, BRAM_OTHER, BANK_SIZE)) return log.rom + BRAM_OTHER_BASE + (host - BRAM_OTHER);
-    if (log.internal_ram && points_into(host, INTERNAL_RAM, INTERNAL_RAM_SIZE))
-        return log.internal_ram + (host - INTERNAL_RAM);
-    if (log.external_ram && points_into(host, EXTERNAL_RAM, EXTERNAL_RAM_SIZE))
-        return log.external_ram + (host - EXTERNAL_RAM);
-    if (log.bram && points_into(host, BRAM, BRAM_SIZE)) return log.bram + (host - BRAM);
-    if (log.video_ram && points_into(host, VIDEO_RAM, VIDEO_RAM_SIZE)) return log.video_ram + (host - VIDEO_RAM);
-    return nullptr;
-}
-
-void update_log_bases() {
-    for (unsigned i = 0; i < 16; ++i) {
-        log_read_bases[i] = log_base(read_pages[i], i);
-        // A write into ROM lands in DUMMY_MEM and changes no logged byte.
-        log_write_bases[i] = log_base(write_pages[i] == DUMMY_MEM ? nullptr : write_pages[i], i);
-    }
-    log_internal_ram = access_log.internal_ram ? access_log.internal_ram : log_scratch;
 }
 
 bool machine_memory_ready() { return machine_memory_present(); }

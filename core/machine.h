@@ -56,6 +56,22 @@ extern uint32_t symbol_capacity;  // N records in SYMBOL_MEM ("NoOfSymbols")
 // a configured count above this is taken as this (40 MB instead of gigabytes).
 constexpr uint32_t SYMBOL_CAPACITY_MAX = 0x200000;
 
+// Every region the page tables can show lies in one block, memory_arena, in this order:
+// the ROM space, internal RAM, external RAM, BRAM and video memory (the order of the
+// code/data log's file), then BRAM's bank-FEh window and DUMMY_MEM. Its shadow, the
+// MEMORY_ARENA_SIZE bytes above it, holds the code/data log's flags of every byte, so that
+// a mark is one OR at a constant offset from the byte's own host address (log_of). The
+// shadow starts zeroed; the debugger reads and clears it.
+constexpr std::size_t ARENA_EXTERNAL_ROM = 0;
+constexpr std::size_t ARENA_INTERNAL_RAM = ARENA_EXTERNAL_ROM + EXTERNAL_ROM_SIZE;
+constexpr std::size_t ARENA_EXTERNAL_RAM = ARENA_INTERNAL_RAM + INTERNAL_RAM_SIZE;
+constexpr std::size_t ARENA_BRAM = ARENA_EXTERNAL_RAM + EXTERNAL_RAM_SIZE;
+constexpr std::size_t ARENA_VIDEO_RAM = ARENA_BRAM + BRAM_SIZE;
+constexpr std::size_t ARENA_BRAM_OTHER = ARENA_VIDEO_RAM + VIDEO_RAM_SIZE;
+constexpr std::size_t ARENA_DUMMY_MEM = ARENA_BRAM_OTHER + BRAM_OTHER_SIZE;
+constexpr std::size_t MEMORY_ARENA_SIZE = ARENA_DUMMY_MEM + DUMMY_MEM_SIZE;
+extern uint8_t* memory_arena;  // null while the memory is not allocated
+
 // reg_file is REG_FILE: the 128 I/O registers 00h-7Fh.
 extern uint8_t* reg_file;
 
@@ -127,9 +143,14 @@ enum class Access : unsigned { Plain = 0, Hooked = 1, Logged = 2, Watched = 3 };
 constexpr bool hooked(Access a) { return (static_cast<unsigned>(a) & 1u) != 0; }
 constexpr bool logged(Access a) { return (static_cast<unsigned>(a) & 2u) != 0; }
 
-// The log byte of logical address a for a read (fetches included) or a write.
-ZX_ALWAYS_INLINE LogByte& read_log(unsigned a) { return *reinterpret_cast<LogByte*>(log_read_bases[a >> 12] + a); }
-ZX_ALWAYS_INLINE LogByte& write_log(unsigned a) { return *reinterpret_cast<LogByte*>(log_write_bases[a >> 12] + a); }
+// The log byte of a byte of machine memory, at its host address; of logical address a
+// for a read (fetches included) or a write, through the page tables (a write into ROM
+// lands in DUMMY_MEM, whose flags the log never shows).
+ZX_ALWAYS_INLINE LogByte& log_of(const uint8_t* host) {
+    return *reinterpret_cast<LogByte*>(const_cast<uint8_t*>(host) + MEMORY_ARENA_SIZE);
+}
+ZX_ALWAYS_INLINE LogByte& read_log(unsigned a) { return log_of(&page_byte(read_bases, a)); }
+ZX_ALWAYS_INLINE LogByte& write_log(unsigned a) { return log_of(&page_byte(write_bases, a)); }
 
 template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE uint8_t cpu_read(uint16_t a) {

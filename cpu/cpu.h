@@ -95,7 +95,7 @@ struct MachineRegsT {
     uint8_t& flags() { return reg_file[PS1]; }
     uint8_t working_offset(unsigned k) const { return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + k); }
     uint8_t* working(unsigned k) const { return INTERNAL_RAM + working_offset(k); }
-    LogByte& working_log(unsigned k) const { return log_internal_ram[working_offset(k)]; }
+    LogByte& working_log(unsigned k) const { return log_of(working(k)); }
     void window_moved() {}
     uint16_t pc() const { return ::pc; }
     void jump(uint16_t to) { ::pc = to; }
@@ -113,6 +113,7 @@ struct MachineRegsT {
     }
     void add_cycles(unsigned n) { ::add_cycles(n); }
     uint16_t cycles() const { return ::cycle_counter; }
+    uint64_t time() const { return machine_time(::cycle_counter); }
     void leave() {}
     // After a call outside the CPU the loop's pass ends with the instruction, as the
     // plain run's does (HostRegs::enter).
@@ -149,11 +150,6 @@ struct PlainRunMemory {
     uintptr_t base;      // read_bases entry of the page ip was derived in: pc = ip - base
     uintptr_t fast_end;  // the last ip from which a whole instruction lies in that page
     uintptr_t regs_hi;   // INTERNAL_RAM + ((window base + 8) & FFh) - 8, as an integer
-    // The logged run's: the log byte of the code byte at ip is at ip + log_delta, that of
-    // R0-R7 at log_regs[k] and of R8-R15 at log_regs_hi[k] (as regs and regs_hi).
-    uintptr_t log_delta;
-    LogByte* log_regs;
-    uintptr_t log_regs_hi;
 };
 extern PlainRunMemory plain_run_memory;
 
@@ -187,17 +183,11 @@ struct HostRegsT {
     ZX_ALWAYS_INLINE uint8_t working_offset(unsigned k) const {
         return static_cast<uint8_t>(working(k) - INTERNAL_RAM);
     }
-    ZX_ALWAYS_INLINE LogByte& working_log(unsigned k) const {
-        return k < 8 ? plain_run_memory.log_regs[k] : *reinterpret_cast<LogByte*>(plain_run_memory.log_regs_hi + k);
-    }
+    ZX_ALWAYS_INLINE LogByte& working_log(unsigned k) const { return log_of(working(k)); }
     ZX_ALWAYS_INLINE void window_moved() {
         const unsigned window = reg_file[PS0] & 0xF8u;
         regs = INTERNAL_RAM + window;
         plain_run_memory.regs_hi = reinterpret_cast<uintptr_t>(INTERNAL_RAM) + ((window + 8) & 0xFFu) - 8;
-        if (Logged) {
-            plain_run_memory.log_regs = log_internal_ram + window;
-            plain_run_memory.log_regs_hi = reinterpret_cast<uintptr_t>(log_internal_ram) + ((window + 8) & 0xFFu) - 8;
-        }
     }
     ZX_ALWAYS_INLINE uint16_t pc() const { return static_cast<uint16_t>(ip - plain_run_memory.base); }
     // ip, base and fast_end for pc = to, from the page tables.
@@ -205,7 +195,6 @@ struct HostRegsT {
         plain_run_memory.base = read_bases[to >> 12];
         ip = plain_run_memory.base + to;
         plain_run_memory.fast_end = plain_run_memory.base + (to | 0x0FFFu) - (LONGEST_INSTRUCTION - 1);
-        if (Logged) plain_run_memory.log_delta = log_read_bases[to >> 12] - plain_run_memory.base;
     }
     // A target in the same page, where a whole instruction fits, is base + to; any other
     // is derived anew.
@@ -231,7 +220,7 @@ struct HostRegsT {
     }
     // False when the next instruction may reach past its page (or ip has left the page).
     ZX_ALWAYS_INLINE bool in_page() const { return ip <= plain_run_memory.fast_end; }
-    ZX_ALWAYS_INLINE LogByte* code_log() const { return reinterpret_cast<LogByte*>(ip + plain_run_memory.log_delta); }
+    ZX_ALWAYS_INLINE LogByte* code_log() const { return &log_of(reinterpret_cast<const uint8_t*>(ip)); }
     ZX_ALWAYS_INLINE uint8_t fetch_opcode() {
         if (Logged) mark(*code_log(), LOG_OPCODE);
         return *reinterpret_cast<const uint8_t*>(ip++);
@@ -253,6 +242,8 @@ struct HostRegsT {
     ZX_ALWAYS_INLINE void add_cycles(unsigned n) { clock += n; }
     ZX_ALWAYS_INLINE void count_instruction() { clock += uint64_t{1} << COUNT_SHIFT; }
     ZX_ALWAYS_INLINE uint16_t cycles() const { return static_cast<uint16_t>(clock); }
+    // The machine's clock for the logged run's reports.
+    ZX_ALWAYS_INLINE uint64_t time() const { return machine_time(cycles()); }
     // pc, the counter, the count and PS1 back to the machine.
     ZX_ALWAYS_INLINE void hand_over() {
         ::pc = pc();
@@ -372,18 +363,18 @@ ZX_ALWAYS_INLINE uint16_t stack_top();
 // which belong to the caller.
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void report_call(R& cpu, uint16_t site, uint16_t target) {
-    if (logged(Hooks)) watch_call(site, target, stack_top(), machine_time(cpu.cycles()));
+    if (logged(Hooks)) watch_call(site, target, stack_top(), cpu.time());
 }
 // A RET or IRET whose return address lay at return_at: after its cycles, which belong to
 // the function it returns from.
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void report_return(R& cpu, uint16_t return_at, bool from_interrupt) {
-    if (logged(Hooks)) watch_return(return_at, from_interrupt, machine_time(cpu.cycles()));
+    if (logged(Hooks)) watch_return(return_at, from_interrupt, cpu.time());
 }
 // POP and POPW: the pointer rose from `from`, after the instruction's cycles.
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void report_pop(R& cpu, uint16_t from) {
-    if (logged(Hooks)) watch_stack_rose(from, machine_time(cpu.cycles()));
+    if (logged(Hooks)) watch_stack_rose(from, cpu.time());
 }
 // The build of the accesses of the rare forms that every build makes with their hooks
 // (a second build would save the plain run nothing worth it): Hooked, or the logged
@@ -392,7 +383,7 @@ constexpr Access at_least_hooked(Access a) { return logged(a) ? a : Access::Hook
 // HALT and STOP: the CPU halts after the instruction's cycles.
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void report_halt(R& cpu) {
-    if (logged(Hooks)) watch_halt(true, machine_time(cpu.cycles()));
+    if (logged(Hooks)) watch_halt(true, cpu.time());
 }
 
 // Working register k (0-15) of the machine's window (MachineRegs::working).
@@ -410,14 +401,14 @@ template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE uint8_t short_space_read(uint8_t a) {
     const uint8_t v = INTERNAL_RAM[a];
     if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(a, v);
-    if (logged(Hooks)) mark(log_internal_ram[a], LOG_READ);
+    if (logged(Hooks)) mark(log_of(INTERNAL_RAM + a), LOG_READ);
     return v;
 }
 // A direct internal RAM store: the write-breakpoint test is its only hook.
 template <Access Hooks = Access::Hooked>
 ZX_ALWAYS_INLINE void short_space_write(uint8_t a, uint8_t v) {
     if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(a, v);
-    if (logged(Hooks)) mark(log_internal_ram[a], LOG_WRITE);
+    if (logged(Hooks)) mark(log_of(INTERNAL_RAM + a), LOG_WRITE);
     INTERNAL_RAM[a] = v;
 }
 

@@ -18,7 +18,7 @@ ProfileState profile;
 
 namespace {
 
-std::vector<CallFrame> frames;
+CallFrames frames;
 uint8_t watch_users;
 bool halted;
 
@@ -40,34 +40,19 @@ uint32_t current_level() { return frames.empty() ? 0 : frames.back().level; }
 uint32_t parent_node() { return frames.empty() ? TOP_NODE : frames.back().node; }
 uint64_t since(uint64_t t, uint64_t start) { return t > start ? t - start : 0; }
 
-// The counters of each level, grown on the first use of a deeper level.
-ZX_NOINLINE uint64_t& grown(std::vector<uint64_t>& counters, uint32_t level) {
-    counters.resize(level + 1, 0);
-    return counters[level];
-}
-inline uint64_t& away(uint32_t level) {
-    return ZX_LIKELY(level < profile.away.size()) ? profile.away[level] : grown(profile.away, level);
-}
-inline uint64_t& segment_start(uint32_t level) {
-    return ZX_LIKELY(level < profile.segment_start.size()) ? profile.segment_start[level]
-                                                           : grown(profile.segment_start, level);
-}
+// Level L's own time at machine time t (profile_data.h).
+ZX_ALWAYS_INLINE uint64_t own_time(uint32_t level, uint64_t t) { return t - profile.away[level]; }
 
 // The child of parent at code: the one reached last from it, or looked up.
-inline uint32_t child_node(uint32_t parent, uintptr_t code, uint16_t address) {
+ZX_ALWAYS_INLINE uint32_t child_node(uint32_t parent, uintptr_t code, uint16_t address) {
     const ProfileNode& p = profile.nodes[parent];
     if (ZX_LIKELY(p.last_child_code == code && p.last_child != NO_PROFILE_NODE)) return p.last_child;
     return profile_child(parent, code, address);
 }
 
-// The cycles of frame f's call since its start: its time less the time away from its level.
-uint64_t span(const CallFrame& f, uint64_t t) {
-    return since(since(t, f.start), since(away(f.level), f.away_start));
-}
-
 void reset_nodes() {
-    profile.away.assign(16, 0);
-    profile.segment_start.assign(16, 0);
+    // A level for every frame that can be open.
+    profile.away.assign(MAX_CALL_FRAMES + 1, 0);
     profile.nodes.assign(ROOT_NODES, ProfileNode{0, 0, NO_PROFILE_NODE, 0, 0, std::numeric_limits<uint64_t>::max(), 0,
                                                  0, NO_PROFILE_NODE});
     children.clear();
@@ -75,21 +60,19 @@ void reset_nodes() {
 }
 
 // A frame's profile from time t; counted: its call began now (not before the profile).
-void open_profiled(CallFrame& f, uint64_t t, bool counted) {
-    const uint32_t parent = f.interrupt >= 0 ? interrupt_root(f.interrupt) : parent_node();
+ZX_ALWAYS_INLINE void open_profiled(CallFrame& f, uint32_t parent, uint64_t t, bool counted) {
     f.node = child_node(parent, f.code, f.function);
     if (counted) {
         ++profile.nodes[f.node].calls;
         if (f.interrupt >= 0) ++profile.nodes[parent].calls;
     }
-    f.start = t;
-    f.away_start = away(f.level);
+    f.start = own_time(f.level, t);
+    f.entered = t;
     f.carried = 0;
     f.partial = !counted;
-    if (f.interrupt >= 0) segment_start(f.level) = t;
 }
 
-void count_whole(ProfileNode& n, uint64_t whole) {
+ZX_ALWAYS_INLINE void count_whole(ProfileNode& n, uint64_t whole) {
     if (whole < n.min) n.min = whole;
     if (whole > n.max) n.max = whole;
 }
@@ -104,21 +87,21 @@ void end_halt(uint64_t t) {
     // A halt that began before the profile or its last report is only partly known.
     count_whole(n, profile.halt_carried + d);
     profile.halt_carried = 0;
-    away(profile.halt_level) += d;
+    profile.away[profile.halt_level] += d;
 }
 
-void close_innermost(uint64_t t) {
+ZX_ALWAYS_INLINE void close_innermost(uint64_t t) {
     CallFrame& f = frames.back();
     if (profile.on && f.node != NO_PROFILE_NODE) {
-        const uint64_t part = span(f, t);
+        const uint64_t part = since(own_time(f.level, t), f.start);
         ProfileNode& n = profile.nodes[f.node];
         n.inclusive += part;
-        if (!f.partial) {
-            count_whole(n, f.carried + part);
-            if (f.interrupt >= 0) count_whole(profile.nodes[interrupt_root(f.interrupt)], f.carried + part);
+        if (!f.partial) count_whole(n, f.carried + part);
+        if (ZX_UNLIKELY(f.interrupt >= 0)) {
+            if (!f.partial) count_whole(profile.nodes[interrupt_root(f.interrupt)], f.carried + part);
+            // The interrupt's whole time was away from the level it interrupted.
+            profile.away[f.level - 1] += since(t, f.entered);
         }
-        // The interrupt's whole time was away from the level it interrupted.
-        if (f.interrupt >= 0) away(f.level - 1) += since(t, segment_start(f.level));
     }
     frames.pop_back();
 }
@@ -144,13 +127,20 @@ void close_passed(uint16_t from, uint64_t t) {
 }
 
 // Opens a frame for function at level (a call's, or an interrupt's when interrupt >= 0).
-inline void push_frame(uint16_t function, uint16_t site, uint16_t sp, uint16_t return_at, int interrupt,
-                       uint32_t level, uint64_t t) {
+ZX_ALWAYS_INLINE void push_frame(uint16_t function, uint16_t site, uint16_t sp, uint16_t return_at, int interrupt,
+                                 uint32_t level, uint64_t t) {
     if (ZX_UNLIKELY(frames.size() >= MAX_CALL_FRAMES)) close_all(t);
-    CallFrame f{function, site, sp, return_at, static_cast<int8_t>(interrupt), code_of(function), level,
-                NO_PROFILE_NODE, 0, 0, 0, false};
-    if (profile.on) open_profiled(f, t, true);
-    frames.push_back(f);
+    const uint32_t parent = interrupt >= 0 ? interrupt_root(interrupt) : parent_node();
+    CallFrame& f = frames.push();
+    f.function = function;
+    f.call_site = site;
+    f.sp = sp;
+    f.return_at = return_at;
+    f.interrupt = static_cast<int8_t>(interrupt);
+    f.code = code_of(function);
+    f.level = level;
+    f.node = NO_PROFILE_NODE;
+    if (profile.on) open_profiled(f, parent, t, true);
 }
 
 }  // namespace
@@ -182,14 +172,16 @@ void profile_pause(uint64_t t) {
         const uint64_t d = since(t, profile.halt_start);
         profile.nodes[HALT_NODE].inclusive += d;
         profile.halt_carried += d;
-        away(profile.halt_level) += d;
+        profile.away[profile.halt_level] += d;
     }
+    // Innermost first: an interrupt's time is away from the level below before that
+    // level's frames are counted.
     for (std::size_t i = frames.size(); i-- > 0;) {
         CallFrame& f = frames[i];
-        const uint64_t part = span(f, t);
+        const uint64_t part = since(own_time(f.level, t), f.start);
         profile.nodes[f.node].inclusive += part;
         f.carried += part;
-        if (f.interrupt >= 0) away(f.level - 1) += since(t, segment_start(f.level));
+        if (f.interrupt >= 0) profile.away[f.level - 1] += since(t, f.entered);
     }
     profile.profiled += since(t, profile.resumed);
 }
@@ -198,9 +190,8 @@ void profile_resume(uint64_t t) {
     if (!profile.on) return;
     profile.resumed = t;
     for (CallFrame& f : frames) {
-        f.start = t;
-        f.away_start = away(f.level);
-        if (f.interrupt >= 0) segment_start(f.level) = t;
+        f.start = own_time(f.level, t);
+        f.entered = t;
     }
     profile.halt_start = t;
 }
@@ -208,7 +199,6 @@ void profile_resume(uint64_t t) {
 // ---- Who watches ----
 
 void follow_program(FollowUser user, bool on) {
-    frames.reserve(1024);
     const uint8_t before = watch_users;
     watch_users = static_cast<uint8_t>(on ? watch_users | user : watch_users & ~user);
     if ((before != 0) == (watch_users != 0)) return;
@@ -216,13 +206,12 @@ void follow_program(FollowUser user, bool on) {
     stack_moved = false;
     halted = halt_state != 0;
     watch_active = watch_users != 0;
-    update_log_bases();
     update_step_hooks();
 }
 
 bool following(FollowUser user) { return (watch_users & user) != 0; }
 
-const std::vector<CallFrame>& call_frames() { return frames; }
+const CallFrames& call_frames() { return frames; }
 bool call_stack_halted() { return halted; }
 
 // ---- The profile's start and stop (profiler.cpp) ----
@@ -261,18 +250,17 @@ void profile_clear_at(uint64_t t) {
 
 // ---- The CPU's reports ----
 
-void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
+namespace {
+// A call with no room left, or to a child the profile does not have at hand.
+ZX_NOINLINE void call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
     push_frame(target, site, return_at, return_at, -1, current_level(), time);
 }
 
-void report_interrupt_entered(int n, uint16_t from, uint64_t time) {
-    const uint16_t sp = stack_top();
-    push_frame(pc, from, sp, stack_above(sp, 1), n, current_level() + 1, time);
-}
-
-void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time) {
+// Any return but the common one (from the innermost call, by RET, while the stack pointer
+// passes no other frame).
+ZX_NOINLINE void return_taken(uint16_t return_at, bool from_interrupt, uint64_t time) {
     if (ZX_LIKELY(!frames.empty() && frames.back().return_at == return_at)) {
-        close_innermost(time);  // the common return, from the innermost call
+        close_innermost(time);  // from the innermost call
     } else {
         for (std::size_t i = frames.size(); i-- > 0;) {
             if (frames[i].return_at != return_at) continue;
@@ -283,6 +271,55 @@ void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time)
     if (frames.empty()) return;
     // The pointer before the return: at the return address, or at PS1 below it.
     close_passed(from_interrupt ? stack_above(return_at, 0xFFFFu) : return_at, time);
+}
+}  // namespace
+
+// The two reports of most of a run, a call and its return, take the short way: a call
+// whose child node was the one reached last from the caller, and a RET from the innermost
+// call whose stack pointer, two bytes up, passes no other frame's area.
+void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
+    if (ZX_UNLIKELY(frames.size() >= MAX_CALL_FRAMES)) return call_entered(site, target, return_at, time);
+    const uintptr_t code = code_of(target);
+    uint32_t node = NO_PROFILE_NODE;
+    if (profile.on) {
+        const ProfileNode& p = profile.nodes[parent_node()];
+        if (ZX_UNLIKELY(p.last_child_code != code || p.last_child == NO_PROFILE_NODE))
+            return call_entered(site, target, return_at, time);
+        node = p.last_child;
+    }
+    const uint32_t level = current_level();
+    CallFrame& f = frames.push();
+    f.function = target;
+    f.call_site = site;
+    f.sp = return_at;
+    f.return_at = return_at;
+    f.interrupt = -1;
+    f.code = code;
+    f.level = level;
+    f.node = node;
+    if (node != NO_PROFILE_NODE) {
+        ++profile.nodes[node].calls;
+        f.start = own_time(level, time);
+        f.entered = time;
+        f.carried = 0;
+        f.partial = false;
+    }
+}
+
+void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time) {
+    if (ZX_UNLIKELY(from_interrupt || frames.empty())) return return_taken(return_at, from_interrupt, time);
+    const CallFrame& f = frames.back();
+    if (ZX_UNLIKELY(f.return_at != return_at || f.interrupt >= 0)) return return_taken(return_at, false, time);
+    // The pointer rises to return_at + 2: it passes an outer frame whose return address lies
+    // at return_at - 1 or return_at (mod 100h, which the 8-bit stack wraps at).
+    if (frames.size() > 1 && ZX_UNLIKELY(((frames[frames.size() - 2].return_at + 1u - return_at) & 0xFFu) <= 1))
+        return return_taken(return_at, false, time);
+    close_innermost(time);
+}
+
+void report_interrupt_entered(int n, uint16_t from, uint64_t time) {
+    const uint16_t sp = stack_top();
+    push_frame(pc, from, sp, stack_above(sp, 1), n, current_level() + 1, time);
 }
 
 void report_stack_rose(uint16_t from, uint64_t time) { close_passed(from, time); }

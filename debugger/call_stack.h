@@ -10,7 +10,9 @@
 // of its users asks for on its own: the call stack's viewers, the profiler, the code/data
 // log. Only then do the CPU's reports arrive; what ran before is not known.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,8 +26,8 @@ struct CallFrame {
     // The profiler's bookkeeping (debugger/profile_data.h).
     uint32_t level;      // interrupt frames at or below this one
     uint32_t node;       // its node of the profile, or NO_PROFILE_NODE
-    uint64_t start;      // machine time of its start or of the profile's last resume
-    uint64_t away_start; // profile_away[level] at that time
+    uint64_t start;      // its level's own time at its start or at the profile's last resume
+    uint64_t entered;    // an interrupt frame's machine time then
     uint64_t carried;    // cycles of its call before the profile's last resume
     bool partial;        // opened before the profile started: its whole call is not known
 };
@@ -35,13 +37,37 @@ enum FollowUser : uint8_t { FOLLOW_CALL_STACK = 1, FOLLOW_PROFILER = 2, FOLLOW_L
 void follow_program(FollowUser user, bool on);
 bool following(FollowUser user);
 
-// The open frames, outermost first.
-const std::vector<CallFrame>& call_frames();
-// Whether the CPU is halted as the frames see it.
-bool call_stack_halted();
 // A frame stack deeper than this has wrapped around its stack space: it starts anew.
 constexpr std::size_t MAX_CALL_FRAMES = 32768;
 
+// The open frames, outermost first: a stack of fixed room, so that a call costs no
+// allocation and no test of capacity beyond the depth's.
+class CallFrames {
+public:
+    bool empty() const { return depth_ == 0; }
+    std::size_t size() const { return depth_; }
+    const CallFrame* begin() const { return store_; }
+    const CallFrame* end() const { return store_ + depth_; }
+    std::reverse_iterator<const CallFrame*> rbegin() const { return std::reverse_iterator<const CallFrame*>(end()); }
+    std::reverse_iterator<const CallFrame*> rend() const { return std::reverse_iterator<const CallFrame*>(begin()); }
+    const CallFrame& operator[](std::size_t i) const { return store_[i]; }
+    const CallFrame& back() const { return store_[depth_ - 1]; }
+    CallFrame* begin() { return store_; }
+    CallFrame* end() { return store_ + depth_; }
+    CallFrame& operator[](std::size_t i) { return store_[i]; }
+    CallFrame& back() { return store_[depth_ - 1]; }
+    // A new innermost frame, its fields unset; there must be room (size() < MAX_CALL_FRAMES).
+    CallFrame& push() { return store_[depth_++]; }
+    void pop_back() { --depth_; }
+    void clear() { depth_ = 0; }
+
+private:
+    CallFrame store_[MAX_CALL_FRAMES];
+    std::size_t depth_ = 0;
+};
+const CallFrames& call_frames();
+// Whether the CPU is halted as the frames see it.
+bool call_stack_halted();
 // The reports of the CPU (attach.cpp puts them into the machine's hooks).
 void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time);
 void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -12,18 +13,33 @@
 
 namespace {
 
-std::vector<uint8_t> flags;  // the log, in the order of its file
-bool logging;
+// The machine marks into the shadow of its memory (log_of), whose first bytes are in the
+// log's order; bank FEh's window of BRAM is logged at its physical address.
+static_assert(LOG_ROM == ARENA_EXTERNAL_ROM && LOG_INTERNAL_RAM == ARENA_INTERNAL_RAM &&
+                  LOG_EXTERNAL_RAM == ARENA_EXTERNAL_RAM && LOG_BRAM == ARENA_BRAM &&
+                  LOG_VIDEO_RAM == ARENA_VIDEO_RAM && CODE_DATA_LOG_SIZE == ARENA_BRAM_OTHER,
+              "the shadow's regions are in the log's order");
+constexpr std::size_t BANK_FE = 0x1FC000, BANK_FE_WINDOW = 0x2000;
 
-LogByte* at(std::size_t offset) { return reinterpret_cast<LogByte*>(flags.data() + offset); }
+std::vector<uint8_t> flags;  // the log in the order of its file, but for the marks in the shadow
+bool logging;                // the shadow's marks count: they are taken in when logging stops
 
-AccessLog regions() {
-    if (flags.empty()) return AccessLog{};
-    return AccessLog{at(LOG_ROM), at(LOG_INTERNAL_RAM), at(LOG_EXTERNAL_RAM), at(LOG_BRAM), at(LOG_VIDEO_RAM)};
-}
+uint8_t* shadow() { return memory_arena ? memory_arena + MEMORY_ARENA_SIZE : nullptr; }
 
 void keep() {
     if (flags.empty()) flags.assign(CODE_DATA_LOG_SIZE, 0);
+}
+
+// The shadow's marks into flags (taking them twice changes nothing).
+void take_marks() {
+    const uint8_t* marks = shadow();
+    if (!logging || !marks) return;
+    for (std::size_t i = 0; i < CODE_DATA_LOG_SIZE; ++i) flags[i] |= marks[i];
+    for (std::size_t i = 0; i < BANK_FE_WINDOW; ++i) flags[BANK_FE + i] |= marks[ARENA_BRAM_OTHER + i];
+}
+
+void clear_marks() {
+    if (uint8_t* marks = shadow()) std::memset(marks, 0, MEMORY_ARENA_SIZE);
 }
 
 constexpr uint8_t EXECUTED = LOG_OPCODE | LOG_OPERAND;
@@ -31,23 +47,33 @@ constexpr uint8_t EXECUTED = LOG_OPCODE | LOG_OPERAND;
 }  // namespace
 
 void set_code_data_log(bool on) {
-    if (on) keep();
+    if (on == logging) return;
+    if (on) {
+        keep();
+        clear_marks();  // marked while only the profiler or the call stack followed the program
+    } else {
+        take_marks();
+    }
     logging = on;
-    access_log = on ? regions() : AccessLog{};
     follow_program(FOLLOW_LOG, on);
-    update_log_bases();  // the marks go into the log, or nowhere
 }
 
 bool code_data_log_on() { return logging; }
 bool code_data_log_kept() { return !flags.empty(); }
-const uint8_t* code_data_log() { return flags.empty() ? nullptr : flags.data(); }
+const uint8_t* code_data_log() {
+    take_marks();
+    return flags.empty() ? nullptr : flags.data();
+}
 
 void clear_code_data_log() {
-    if (!flags.empty()) std::fill(flags.begin(), flags.end(), 0);
+    if (flags.empty()) return;
+    std::fill(flags.begin(), flags.end(), 0);
+    if (logging) clear_marks();
 }
 
 bool save_code_data_log(const char* name) {
     keep();
+    take_marks();
     std::FILE* f = std::fopen(name, "wb");
     if (!f) return false;
     const bool written = std::fwrite(flags.data(), 1, flags.size(), f) == flags.size();
@@ -67,9 +93,14 @@ bool merge_code_data_log(const char* name) {
 }
 
 uint8_t log_flags_at(uint16_t a) {
-    if (flags.empty() || !read_pages[a >> 12]) return 0;
-    const LogByte* b = log_byte_of(regions(), read_pages[a >> 12] + (a & 0x0FFFu));
-    return b ? static_cast<uint8_t>(*b) : 0;
+    const uint8_t* host = read_pages[a >> 12];
+    if (flags.empty() || !host || !memory_arena) return 0;
+    const std::size_t in_arena = static_cast<std::size_t>(host + (a & 0x0FFFu) - memory_arena);
+    std::size_t at;
+    if (in_arena < CODE_DATA_LOG_SIZE) at = in_arena;
+    else if (in_arena - ARENA_BRAM_OTHER < BANK_FE_WINDOW) at = BANK_FE + (in_arena - ARENA_BRAM_OTHER);
+    else return 0;  // no logged region shows there
+    return static_cast<uint8_t>(flags[at] | (logging ? shadow()[in_arena] : 0));
 }
 
 bool logged_as_data_only(uint16_t a) {
@@ -95,6 +126,7 @@ struct Range {
 };
 
 std::vector<Range> coverage_ranges() {
+    take_marks();
     std::vector<std::pair<uint32_t, std::string>> symbols;
     if (SYMBOL_MEM) {
         for (uint32_t i = 0; i < symbol_capacity; ++i) {

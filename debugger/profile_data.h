@@ -9,9 +9,10 @@
 // add up to the cycles profiled.
 //
 // Interrupt frames open levels: level 0 is [top], each open interrupt frame one more.
-// profile_away[L] counts the cycles, while profiling, during which level L was open but
-// the CPU was halted there or ran a deeper level: a call of level L lasted its machine time
-// less the growth of profile_away[L] meanwhile.
+// away[L] counts the cycles, while profiling, during which level L was open but the CPU
+// was halted there or ran a deeper level. The machine time less away[L] is level L's own
+// time, which stands still while L waits: a call of level L lasted the growth of its
+// level's own time.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -39,8 +40,7 @@ struct ProfileState {
     uint64_t resumed = 0;    // machine time of the last start or resume
     uint64_t profiled = 0;   // cycles profiled before it
     std::vector<ProfileNode> nodes;
-    std::vector<uint64_t> away;           // per level, see above
-    std::vector<uint64_t> segment_start;  // per level >= 1: when its interrupt frame opened or resumed
+    std::vector<uint64_t> away;           // per level, see above (as many as frames can open)
     uint64_t halt_start = 0;              // while halted: when the halt began or resumed
     uint64_t halt_carried = 0;            // cycles of the halt before the last resume
     uint32_t halt_level = 0;

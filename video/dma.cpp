@@ -254,34 +254,46 @@ void copy_lines(const Image& src, const Image& dst, int32_t src_column, int step
 
 // ---- The code/data log of a transfer ----
 
-// An image's bytes in the log: the log byte of region offset k is base[k], for k below size
-// (BRAM_OTHER is logged only where the CPU sees it, its first 8 KB).
-struct ImageLog {
-    LogByte* base;
-    int32_t size;
-};
-ImageLog image_log(const Image& img) {
-    LogByte* base = log_byte_of(access_log, img.base);
-    const int32_t size = img.base == BRAM_OTHER ? 8192 : img.size;
-    return {base, base ? size : 0};
-}
-
-// Marks region offsets lo..hi (clipped to the log), eight bytes at a time.
-void log_bytes(const ImageLog& log, int32_t lo, int32_t hi, uint8_t flag) {
-    lo = lo < 0 ? 0 : lo;
-    hi = hi >= log.size ? log.size - 1 : hi;
-    if (lo > hi) return;
-    uint8_t* p = reinterpret_cast<uint8_t*>(log.base + lo);
-    std::size_t n = static_cast<std::size_t>(hi - lo + 1);
-    const uint64_t flags = 0x0101010101010101ull * flag;
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        w |= flags;
-        std::memcpy(p, &w, 8);
+// Marks an image's bytes in the code/data log, a run of them at a time: runs that follow
+// each other (the lines of a whole-width picture) are marked as one. Marks stay inside the
+// image's region (BRAM_OTHER is logged only where the CPU sees it, its first 8 KB).
+class ImageMarks {
+public:
+    ImageMarks(const Image& img, uint8_t flag)
+        : base_(img.base), size_(img.base == BRAM_OTHER ? 8192 : img.size), flag_(flag) {}
+    ~ImageMarks() { flush(); }
+    void add(int32_t lo, int32_t hi) {
+        if (pending_ && lo == hi_ + 1) {
+            hi_ = hi;
+            return;
+        }
+        flush();
+        pending_ = true;
+        lo_ = lo;
+        hi_ = hi;
     }
-    for (; n > 0; --n, ++p) *p = static_cast<uint8_t>(*p | flag);
-}
+
+private:
+    void flush() {
+        const int32_t lo = lo_ < 0 ? 0 : lo_, hi = hi_ >= size_ ? size_ - 1 : hi_;
+        if (!pending_ || lo > hi) return;
+        uint8_t* p = reinterpret_cast<uint8_t*>(&log_of(base_ + lo));
+        std::size_t n = static_cast<std::size_t>(hi - lo + 1);
+        const uint64_t flags = 0x0101010101010101ull * flag_;
+        for (; n >= 8; n -= 8, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            w |= flags;
+            std::memcpy(p, &w, 8);
+        }
+        for (; n > 0; --n, ++p) *p = static_cast<uint8_t>(*p | flag_);
+    }
+    const uint8_t* base_;
+    int32_t size_;
+    uint8_t flag_;
+    bool pending_ = false;  // a run lo_..hi_ is not yet marked
+    int32_t lo_ = 0, hi_ = 0;
+};
 
 int floor_quarter(int v) { return v >= 0 ? v / 4 : -((-v + 3) / 4); }
 
@@ -290,13 +302,13 @@ int floor_quarter(int v) { return v >= 0 ? v / 4 : -((-v + 3) / 4); }
 // the destination bytes it merges into are written.
 void log_transfer(const Image& src, const Image& dst, int x1, int w, int h, int counter, bool mirror_x,
                   bool mirror_y, int32_t dst_line, int dst_bytes) {
-    const ImageLog from = image_log(src), to = image_log(dst);
+    ImageMarks from(src, LOG_DMA), to(dst, LOG_WRITE);
     const int first = floor_quarter(mirror_x ? x1 - (w - 1) : x1) - x1 / 4;
     const int last = floor_quarter(mirror_x ? x1 : x1 + w - 1) - x1 / 4;
     for (int line = 0; line < h; ++line) {
         const int32_t at = src.origin + counter * src.stride + x1 / 4;
-        log_bytes(from, at + first, at + last, LOG_DMA);
-        log_bytes(to, dst_line, dst_line + dst_bytes - 1, LOG_WRITE);
+        from.add(at + first, at + last);
+        to.add(dst_line, dst_line + dst_bytes - 1);
         dst_line += dst.stride;
         if (!mirror_y) {
             if (++counter == src.wrap) counter = 0;
@@ -362,7 +374,7 @@ void dma_transfer() {
     const int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
     const int32_t dst_line = dst.origin + (kind == 3 ? (y2 & 0x7F) : y2) * dst.stride + x2 / 4;
     const int step = mirror_x ? -1 : 1;
-    if (ZX_UNLIKELY(access_log.rom != nullptr))
+    if (ZX_UNLIKELY(watch_active))
         log_transfer(src, dst, x1, w, h, counter, mirror_x, mirror_y, dst_line, dst_bytes);
     if (opaque)
         copy_lines<true>(src, dst, x1 / 4, step, fetch_count, counter, dst_line, h, mirror_y, map, at);
