@@ -254,69 +254,37 @@ void copy_lines(const Image& src, const Image& dst, int32_t src_column, int step
 
 // ---- The code/data log of a transfer ----
 
-// Marks an image's bytes in the code/data log, a run of them at a time: runs that follow
-// each other (the lines of a whole-width picture) are marked as one. Marks stay inside the
-// image's region (BRAM_OTHER is logged only where the CPU sees it, its first 8 KB).
-class ImageMarks {
-public:
-    ImageMarks(const Image& img, uint8_t flag)
-        : base_(img.base), size_(img.base == BRAM_OTHER ? 8192 : img.size), flag_(flag) {}
-    ~ImageMarks() { flush(); }
-    void add(int32_t lo, int32_t hi) {
-        if (pending_ && lo == hi_ + 1) {
-            hi_ = hi;
-            return;
-        }
-        flush();
-        pending_ = true;
-        lo_ = lo;
-        hi_ = hi;
+// The code/data log's marks of a transfer: flag ORed into the log bytes of region offsets
+// lo..hi of an image, clipped to the region (BRAM_OTHER is logged only where the CPU sees
+// it, its first 8 KB). Eight bytes at a time, the last eight overlapping; a run shorter
+// than eight ORs its flag into its own bytes of one word and nothing into the bytes after
+// it, which lie in the shadow still (DUMMY_MEM, which no image shows, ends the arena).
+#if defined(__BYTE_ORDER__)
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a short run's bytes are the word's low bytes");
+#endif
+ZX_ALWAYS_INLINE void or_word(uint8_t* p, uint64_t bits) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    w |= bits;
+    std::memcpy(p, &w, 8);
+}
+ZX_ALWAYS_INLINE void mark_run(const Image& img, int32_t lo, int32_t hi, uint8_t flag) {
+    const int32_t size = img.base == BRAM_OTHER ? 8192 : img.size;
+    lo = lo < 0 ? 0 : lo;
+    hi = hi >= size ? size - 1 : hi;
+    if (lo > hi) return;
+    uint8_t* const p = reinterpret_cast<uint8_t*>(&log_of(img.base + lo));
+    const std::size_t n = static_cast<std::size_t>(hi - lo + 1);
+    const uint64_t flags = 0x0101010101010101ull * flag;
+    if (n < 8) {
+        or_word(p, flags & ((uint64_t{1} << (8 * n)) - 1));
+        return;
     }
-
-private:
-    void flush() {
-        const int32_t lo = lo_ < 0 ? 0 : lo_, hi = hi_ >= size_ ? size_ - 1 : hi_;
-        if (!pending_ || lo > hi) return;
-        uint8_t* p = reinterpret_cast<uint8_t*>(&log_of(base_ + lo));
-        std::size_t n = static_cast<std::size_t>(hi - lo + 1);
-        const uint64_t flags = 0x0101010101010101ull * flag_;
-        for (; n >= 8; n -= 8, p += 8) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            w |= flags;
-            std::memcpy(p, &w, 8);
-        }
-        for (; n > 0; --n, ++p) *p = static_cast<uint8_t>(*p | flag_);
-    }
-    const uint8_t* base_;
-    int32_t size_;
-    uint8_t flag_;
-    bool pending_ = false;  // a run lo_..hi_ is not yet marked
-    int32_t lo_ = 0, hi_ = 0;
-};
+    for (std::size_t k = 0; k + 8 < n; k += 8) or_word(p + k, flags);
+    or_word(p + n - 8, flags);
+}
 
 int floor_quarter(int v) { return v >= 0 ? v / 4 : -((-v + 3) / 4); }
-
-// The source bytes that hold the rectangle's pixels (DMX1 and the w - 1 after it, or
-// before it mirrored), line by line as copy_lines takes them, are read by the blitter;
-// the destination bytes it merges into are written.
-void log_transfer(const Image& src, const Image& dst, int x1, int w, int h, int counter, bool mirror_x,
-                  bool mirror_y, int32_t dst_line, int dst_bytes) {
-    ImageMarks from(src, LOG_DMA), to(dst, LOG_WRITE);
-    const int first = floor_quarter(mirror_x ? x1 - (w - 1) : x1) - x1 / 4;
-    const int last = floor_quarter(mirror_x ? x1 : x1 + w - 1) - x1 / 4;
-    for (int line = 0; line < h; ++line) {
-        const int32_t at = src.origin + counter * src.stride + x1 / 4;
-        from.add(at + first, at + last);
-        to.add(dst_line, dst_line + dst_bytes - 1);
-        dst_line += dst.stride;
-        if (!mirror_y) {
-            if (++counter == src.wrap) counter = 0;
-        } else {
-            counter = counter == 0 ? src.wrap - 1 : counter - 1;
-        }
-    }
-}
 
 }  // namespace
 
@@ -324,15 +292,18 @@ void log_transfer(const Image& src, const Image& dst, int x1, int w, int h, int 
 constexpr UnpackTable unpack_table = build_unpack(false);
 constexpr UnpackTable unpack_reversed_table = build_unpack(true);
 
-void dma_set_palette(uint8_t dmpl) {
-    for (int v = 0; v < 4; ++v) dma_palette[v] = (dmpl >> (2 * v)) & 3;
-}
-
-void dma_state(StateArchive& a) { a.field(dma_palette); }
-
-void dma_transfer() {
-    if (tracing(TRACE_DMA)) trace_dma();
-
+namespace {
+// A transfer as the registers ask for it, clipped to its destination.
+struct Transfer {
+    Image src, dst;
+    int x1, w, h;
+    int x2, y2;
+    unsigned kind;
+    bool mirror_x, mirror_y, opaque;
+    int counter;  // the source line of the first line (EXTERNAL_RAM: DMY1 AND 7Fh)
+};
+// False when the transfer is refused.
+ZX_ALWAYS_INLINE bool plan_transfer(Transfer& t) {
     const uint8_t dmc = reg_file[DMC];
     const unsigned kind = (dmc >> 1) & 3;
     const int H = lcd_height, W = lcd_width;
@@ -343,24 +314,88 @@ void dma_transfer() {
     // A start outside the picture refuses the transfer; the rectangle is clipped to the
     // destination (the picture, or the 256 x 256 pixel space of external RAM).
     const bool vram_source = kind == 0 || kind == 3, vram_destination = kind != 3;
-    if (vram_source && (x1 >= H || y1 >= W)) return;
-    if (vram_destination && (x2 >= H || y2 >= W)) return;
+    if (vram_source && (x1 >= H || y1 >= W)) return false;
+    if (vram_destination && (x2 >= H || y2 >= W)) return false;
     const int right = vram_destination ? H : 256, bottom = vram_destination ? W : 256;
     if (x2 + w > right) w = right - x2;
     if (y2 + h > bottom) h = bottom - y2;
 
-    const Image src = kind == 1 ? rom_image(reg_file[DMBR] & 0x7F)
-                    : kind == 2 ? ext_ram_image()
-                                : vram_image(reg_file[DMVP] & 1);
-    const Image dst = kind == 3 ? ext_ram_image() : vram_image((reg_file[DMVP] >> 1) & 1);
+    t.src = kind == 1 ? rom_image(reg_file[DMBR] & 0x7F) : kind == 2 ? ext_ram_image() : vram_image(reg_file[DMVP] & 1);
+    t.dst = kind == 3 ? ext_ram_image() : vram_image((reg_file[DMVP] >> 1) & 1);
+    t.x1 = x1;
+    t.w = w;
+    t.h = h;
+    t.x2 = x2;
+    t.y2 = y2;
+    t.kind = kind;
+    t.mirror_x = dmc & 0x08;
+    t.mirror_y = dmc & 0x10;
+    t.opaque = dmc & 0x01;
+    t.counter = y1 % t.src.wrap;
+    return true;
+}
 
-    const bool mirror_x = dmc & 0x08, mirror_y = dmc & 0x10, opaque = dmc & 0x01;
+// The destination byte of the first line's first pixel.
+ZX_ALWAYS_INLINE int32_t first_destination(const Transfer& t) {
+    return t.dst.origin + (t.kind == 3 ? (t.y2 & 0x7F) : t.y2) * t.dst.stride + t.x2 / 4;
+}
+// Destination bytes a line touches: a partial first byte, whole bytes, a partial last.
+ZX_ALWAYS_INLINE int destination_bytes(const Transfer& t) { return ((t.x2 & 3) + t.w + 3) / 4; }
+
+// The source bytes that hold the rectangle's pixels (DMX1 and the w - 1 after it, or
+// before it mirrored), line by line as copy_lines takes them, are read by the blitter;
+// the destination bytes it merges into are written. Out of the transfer's own way, so
+// that the plain transfer is built as if the log were not there.
+ZX_NOINLINE void log_transfer() {
+    Transfer t;
+    if (!plan_transfer(t)) return;
+    const int x1 = t.x1, w = t.w;
+    const int first = floor_quarter(t.mirror_x ? x1 - (w - 1) : x1) - x1 / 4;
+    const int last = floor_quarter(t.mirror_x ? x1 : x1 + w - 1) - x1 / 4;
+    const int dst_bytes = destination_bytes(t);
+    const int32_t dst_line = first_destination(t);
+    // Whole lines of the destination follow each other: one run.
+    if (dst_bytes == t.dst.stride) {
+        mark_run(t.dst, dst_line, dst_line + t.h * dst_bytes - 1, LOG_WRITE);
+    } else {
+        for (int line = 0; line < t.h; ++line)
+            mark_run(t.dst, dst_line + line * t.dst.stride, dst_line + line * t.dst.stride + dst_bytes - 1, LOG_WRITE);
+    }
+    int counter = t.counter;
+    for (int line = 0; line < t.h; ++line) {
+        const int32_t at = t.src.origin + counter * t.src.stride + x1 / 4;
+        mark_run(t.src, at + first, at + last, LOG_DMA);
+        if (!t.mirror_y) {
+            if (++counter == t.src.wrap) counter = 0;
+        } else {
+            counter = counter == 0 ? t.src.wrap - 1 : counter - 1;
+        }
+    }
+}
+}  // namespace
+
+void dma_set_palette(uint8_t dmpl) {
+    for (int v = 0; v < 4; ++v) dma_palette[v] = (dmpl >> (2 * v)) & 3;
+}
+
+void dma_state(StateArchive& a) { a.field(dma_palette); }
+
+void dma_transfer() {
+    if (tracing(TRACE_DMA)) trace_dma();
+    if (ZX_UNLIKELY(watch_active)) log_transfer();
+
+    Transfer t;
+    if (!plan_transfer(t)) return;
+    const Image& src = t.src;
+    const Image& dst = t.dst;
+    const int x1 = t.x1, w = t.w, h = t.h;
+    const bool mirror_x = t.mirror_x, mirror_y = t.mirror_y, opaque = t.opaque;
     const ByteMap& map = byte_map(mirror_x, opaque);
     const int fetch_count = w / 4 + 2;
     // Buffer position of source pixel DMX1; position first + i holds DMX1 + i (DMX1 - i mirrored).
     const int first = mirror_x ? 3 - (x1 & 3) : (x1 & 3);
-    const int phase = x2 & 3;                   // destination pixel phase of DMX2
-    const int dst_bytes = (phase + w + 3) / 4;  // partial first byte, whole bytes, partial last
+    const int phase = t.x2 & 3;                 // destination pixel phase of DMX2
+    const int dst_bytes = destination_bytes(t);
     // Destination pixel 4b + q (q = 0-3) takes mapped-line pixel 4b + q + offset; the mapped
     // line starts with one empty byte, so that offset is never negative.
     const int offset = first - phase + 4;
@@ -371,13 +406,10 @@ void dma_transfer() {
     const LinePlacement at{offset >> 2, 2 * (offset & 3), dst_bytes,
                            dst_bytes == 1 ? static_cast<uint8_t>(left_mask & right_mask) : left_mask, right_mask};
 
-    const int counter = y1 % src.wrap;  // EXTERNAL_RAM: line DMY1 AND 7Fh
-    const int32_t dst_line = dst.origin + (kind == 3 ? (y2 & 0x7F) : y2) * dst.stride + x2 / 4;
+    const int32_t dst_line = first_destination(t);
     const int step = mirror_x ? -1 : 1;
-    if (ZX_UNLIKELY(watch_active))
-        log_transfer(src, dst, x1, w, h, counter, mirror_x, mirror_y, dst_line, dst_bytes);
     if (opaque)
-        copy_lines<true>(src, dst, x1 / 4, step, fetch_count, counter, dst_line, h, mirror_y, map, at);
+        copy_lines<true>(src, dst, x1 / 4, step, fetch_count, t.counter, dst_line, h, mirror_y, map, at);
     else
-        copy_lines<false>(src, dst, x1 / 4, step, fetch_count, counter, dst_line, h, mirror_y, map, at);
+        copy_lines<false>(src, dst, x1 / 4, step, fetch_count, t.counter, dst_line, h, mirror_y, map, at);
 }
