@@ -40,16 +40,16 @@ struct Image {
     int32_t wrap;
 };
 
-Image vram_image(unsigned page) {
+ZX_ALWAYS_INLINE Image vram_image(unsigned page) {
     return {VIDEO_RAM, static_cast<int32_t>(VIDEO_RAM_SIZE), static_cast<int32_t>(page * VIDEO_PAGE_SIZE),
             lcd_height / 4, lcd_width};
 }
 
-Image ext_ram_image() { return {EXTERNAL_RAM, static_cast<int32_t>(EXTERNAL_RAM_SIZE), 0, 64, 128}; }
+ZX_ALWAYS_INLINE Image ext_ram_image() { return {EXTERNAL_RAM, static_cast<int32_t>(EXTERNAL_RAM_SIZE), 0, 64, 128}; }
 
 // ROM bank b as 256 lines of 64 bytes; while BRAM is on, banks 126 and 127 are
 // BRAM_OTHER and the selected BRAM bank.
-Image rom_image(unsigned b) {
+ZX_ALWAYS_INLINE Image rom_image(unsigned b) {
     if (bram_enabled && b == 126) return {BRAM_OTHER, static_cast<int32_t>(BRAM_OTHER_SIZE), 0, 64, 256};
     if (bram_enabled && b == 127)
         return {BRAM, static_cast<int32_t>(BRAM_SIZE), static_cast<int32_t>(bram_bank) * 8192, 64, 256};
