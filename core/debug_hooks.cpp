@@ -25,10 +25,12 @@ void no_stack_rose(uint16_t, uint64_t) {}
 void no_interrupt(int, uint16_t, uint64_t) {}
 void no_halt(bool, uint64_t) {}
 void no_restart(uint64_t, uint64_t) {}
+void no_checkpoint(uint64_t) {}
+void no_rewound(uint64_t, uint64_t, uint64_t) {}
 }  // namespace
 
 constexpr DebuggerHooks no_debugger_hooks = {
     no_wait,       no_exec_bp, no_data_bp,    no_data_bp, no_reg_bp, no_reg_bp,    no_mbox,    no_trace,
     no_trace_interrupt, no_trace_uart, no_trace, no_trace, no_call, no_return, no_stack_rose, no_interrupt, no_halt,
-    no_restart};
+    no_restart, no_checkpoint, no_rewound};
 DebuggerHooks debugger_hooks = no_debugger_hooks;

@@ -84,6 +84,11 @@ struct DebuggerHooks {
     void (*interrupt)(int n, uint16_t from, uint64_t time);
     void (*halt)(bool halted, uint64_t time);
     void (*restart)(uint64_t before, uint64_t after);
+    // The history took a checkpoint at CPU step `steps`, or put the machine back at the
+    // checkpoint of step `steps` (the machine's clock read `before` it and reads `after`
+    // it): the debugger keeps what it follows with each checkpoint and takes it back.
+    void (*checkpoint)(uint64_t steps);
+    void (*rewound)(uint64_t steps, uint64_t before, uint64_t after);
 };
 // The hooks in force; the machine's own do nothing (the stop clears break_flag and the
 // machine runs on).
@@ -117,3 +122,7 @@ inline void watch_stack_rose(uint16_t from, uint64_t time) { debugger_hooks.stac
 inline void watch_interrupt(int n, uint16_t from, uint64_t time) { debugger_hooks.interrupt(n, from, time); }
 inline void watch_halt(bool halted, uint64_t time) { debugger_hooks.halt(halted, time); }
 inline void watch_restart(uint64_t before, uint64_t after) { debugger_hooks.restart(before, after); }
+inline void watch_checkpoint(uint64_t steps) { debugger_hooks.checkpoint(steps); }
+inline void watch_rewound(uint64_t steps, uint64_t before, uint64_t after) {
+    debugger_hooks.rewound(steps, before, after);
+}

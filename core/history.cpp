@@ -132,6 +132,7 @@ void make_key() {
     cached_key = keys.back().id;
     checkpoints.push_back({cpu_steps(), frame_count, cached_key, true, {}});
     since_key = 0;
+    if (watch_active) watch_checkpoint(cpu_steps());
 }
 
 void add_checkpoint() {
@@ -147,6 +148,7 @@ void add_checkpoint() {
     held_bytes += block_bytes(c.delta) + sizeof c;
     checkpoints.push_back(std::move(c));
     ++since_key;
+    if (watch_active) watch_checkpoint(cpu_steps());
 }
 
 void drop_oldest_group() {
@@ -229,7 +231,12 @@ void cut_here() {
 void replay_change(uint64_t steps, uint8_t) {
     for (auto s = segments.rbegin(); s != segments.rend(); ++s) {
         if (s->steps != steps) continue;
-        if (unpack(s->whole, unpacked) && restore_snapshot(unpacked.data(), unpacked.size())) loaded_segment = s->id;
+        const uint64_t before = machine_time(cycle_counter);
+        if (unpack(s->whole, unpacked) && restore_snapshot(unpacked.data(), unpacked.size())) {
+            loaded_segment = s->id;
+            // As when the change was made: the old stack means nothing.
+            if (watch_active) watch_restart(before, machine_time(cycle_counter));
+        }
         return;
     }
 }
@@ -366,6 +373,7 @@ uint64_t history_checkpoint_steps(std::size_t i) { return checkpoints[i].steps; 
 bool history_restore_checkpoint(std::size_t i) {
     if (!history_active || i >= checkpoints.size()) return false;
     history_settle();
+    const uint64_t before = machine_time(cycle_counter);
     reach = history_end();
     const uint64_t end = std::max(reach, replay_end_steps());
     const Checkpoint& c = checkpoints[i];
@@ -387,7 +395,10 @@ bool history_restore_checkpoint(std::size_t i) {
             ok = restore_snapshot(unpacked.data(), unpacked.size());
         }
     }
-    if (ok) replay_from(c.steps, end);
+    if (ok) {
+        if (watch_active) watch_rewound(c.steps, before, machine_time(cycle_counter));
+        replay_from(c.steps, end);
+    }
     return ok;
 }
 

@@ -22,5 +22,7 @@ void attach_debugger() {
                       report_stack_rose,
                       report_interrupt_entered,
                       report_halt,
-                      report_restart};
+                      report_restart,
+                      report_checkpoint,
+                      report_rewound};
 }

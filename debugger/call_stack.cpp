@@ -1,11 +1,15 @@
 #include "debugger/call_stack.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
+#include <vector>
 
 #include "core/debug_hooks.h"
+#include "core/history.h"
 #include "core/interrupts.h"
 #include "core/loop.h"
 #include "core/machine.h"
@@ -21,6 +25,14 @@ namespace {
 CallFrames frames;
 uint8_t watch_users;
 bool halted;
+
+// The frames open at each of the history's checkpoints since the program has been
+// followed, by step, the earliest first.
+struct Kept {
+    uint64_t steps;
+    std::vector<CallFrame> frames;
+};
+std::deque<Kept> kept;
 
 // The children of the profile's nodes by (parent, host address of the entry).
 struct ChildKey {
@@ -203,6 +215,7 @@ void follow_program(FollowUser user, bool on) {
     watch_users = static_cast<uint8_t>(on ? watch_users | user : watch_users & ~user);
     if ((before != 0) == (watch_users != 0)) return;
     frames.clear();
+    kept.clear();
     stack_moved = false;
     halted = halt_state != 0;
     watch_active = watch_users != 0;
@@ -335,6 +348,39 @@ void report_halt(bool now_halted, uint64_t time) {
     ++profile.nodes[HALT_NODE].calls;
     profile.halt_start = time;
     profile.halt_level = current_level();
+}
+
+void report_checkpoint(uint64_t steps) {
+    // A checkpoint at or before a kept one starts a new future: the old one is gone.
+    while (!kept.empty() && kept.back().steps >= steps) kept.pop_back();
+    // The history drops its oldest checkpoints; keep no more than it holds.
+    const std::size_t held = history_checkpoint_count();
+    const uint64_t oldest = held ? history_checkpoint_steps(0) : steps;
+    while (!kept.empty() && kept.front().steps < oldest) kept.pop_front();
+    kept.push_back({steps, std::vector<CallFrame>(frames.begin(), frames.end())});
+}
+
+void report_rewound(uint64_t steps, uint64_t before, uint64_t after) {
+    report_restart(before, after);
+    const auto at = std::find_if(kept.begin(), kept.end(), [steps](const Kept& k) { return k.steps == steps; });
+    if (at == kept.end()) return;
+    // The frames as they were, known from now on only (their calls were counted when
+    // they began).
+    profile_pause(after);
+    for (const CallFrame& f : at->frames) {
+        CallFrame& g = frames.push();
+        g = f;
+        g.node = NO_PROFILE_NODE;
+        if (profile.on) {
+            const uint32_t parent =
+                g.interrupt >= 0 ? interrupt_root(g.interrupt) : (frames.size() == 1 ? TOP_NODE : frames[frames.size() - 2].node);
+            g.node = profile_child(parent, g.code, g.function);
+            g.carried = 0;
+            g.partial = true;
+        }
+    }
+    if (halted) profile.halt_level = current_level();
+    profile_resume(after);
 }
 
 void report_restart(uint64_t before, uint64_t after) {

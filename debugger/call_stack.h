@@ -75,6 +75,11 @@ void report_stack_rose(uint16_t from, uint64_t time);
 void report_interrupt_entered(int n, uint16_t from, uint64_t time);
 void report_halt(bool halted, uint64_t time);
 void report_restart(uint64_t before, uint64_t after);
+// The history's checkpoints: the frames open at each are kept (while following), and a
+// move back to one takes them back, as if they had been open all along; a checkpoint
+// whose frames are not known (taken before the program was followed) leaves none open.
+void report_checkpoint(uint64_t steps);
+void report_rewound(uint64_t steps, uint64_t before, uint64_t after);
 
 // The console's `bt`: the frames innermost first, as JSON
 // {"frames": [{"function", "symbol", "call_site", "sp", "interrupt"}]} (addresses as

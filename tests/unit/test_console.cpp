@@ -3,6 +3,8 @@
 // in the machine's own table, and looking without side effects.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -672,6 +674,47 @@ TEST_F(ConsoleTest, ReverseCommandsGoBackToWhereTheForwardRunWas) {
     EXPECT_EQ(a[13].rfind("{\"ok\": true, \"first\": 0, \"last\": ", 0), 0u) << a[13];
     EXPECT_EQ(a[14], failure("unexpected '1' (column 9)"));
     EXPECT_EQ(a[15].rfind("{\"ok\": false", 0), 0u) << a[15];
+}
+
+TEST_F(ConsoleTest, BtAfterGoingBackShowsTheCallsOpenThen) {
+    // inner waits some 28 frames, so that the history takes a checkpoint while both calls
+    // are open.
+    load(R"(
+            ORG 1020h
+            MOV SYS,#00h
+            MOV SPL,#00h
+            CALL outer
+back:       BR back
+outer:      CALL inner
+            RET
+inner:      MOV r2,#4
+wait2:      MOV r1,#0
+wait1:      DBNZ r0,wait1
+            DBNZ r1,wait1
+            DBNZ r2,wait2
+done:       NOP
+            RET
+)");
+    history_start();
+    const auto a = run({"until done", "bt", "rs 1", "bt", "goto 0", "bt", "until done", "bt", "finish", "bt",
+                        "profile on", "rs 3", "goto 2", "until done", "profile"},
+                       true, 60);
+    history_stop();
+    ASSERT_EQ(a.size(), 15u);
+    const auto frames = [](const std::string& answer) {
+        return nlohmann::json::parse(answer).value("frames", nlohmann::json::array()).size();
+    };
+    EXPECT_EQ(frames(a[1]), 2u) << a[1];
+    EXPECT_EQ(a[3], a[1]) << "one step back, from the checkpoint inside inner: the same two calls";
+    EXPECT_EQ(frames(a[5]), 0u) << "at the start no call is open: " << a[5];
+    EXPECT_EQ(a[7], a[1]) << "forward again, the same two calls";
+    EXPECT_EQ(frames(a[9]), 1u) << "inner returned: " << a[9];
+    // Profiled across moves back: the cycles the machine ran, every one counted once.
+    const auto profile = nlohmann::json::parse(a[14]);
+    uint64_t sum = 0;
+    for (const auto& f : profile["functions"]) sum += f["exclusive"].get<uint64_t>();
+    EXPECT_GT(profile["total"].get<uint64_t>(), 0u);
+    EXPECT_EQ(sum, profile["total"].get<uint64_t>()) << a[14];
 }
 
 TEST_F(ConsoleTest, ReverseCommandsWithoutAHistorySaySo) {
