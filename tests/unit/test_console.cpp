@@ -192,7 +192,7 @@ outer:      CALL inner
             RET
 inner:      NOP
             RET
-)");
+)").c_str());
     const AsmResult& p = program_;
     uint16_t outer = 0, back = 0;
     for (const AsmSymbol& s : p.symbols) {
@@ -611,8 +611,8 @@ TEST_F(ConsoleTest, ResetStartsTheMachineAgainAndKeepsTheBreakpoints) {
 
 // ---- The followed program: bt, profile, coverage ----
 
-TEST_F(ConsoleTest, BtNamesEveryOpenCallInnermostFirstAndProfileCountsThem) {
-    load(R"(
+// main calls outer, outer calls inner (which the test writes after it).
+constexpr const char* NESTED_CALLS = R"(
             ORG 1020h
             MOV SYS,#00h
             MOV SPL,#00h
@@ -620,6 +620,10 @@ TEST_F(ConsoleTest, BtNamesEveryOpenCallInnermostFirstAndProfileCountsThem) {
 back:       BR back
 outer:      CALL inner
             RET
+)";
+
+TEST_F(ConsoleTest, BtNamesEveryOpenCallInnermostFirstAndProfileCountsThem) {
+    load((std::string(NESTED_CALLS) + R"(
 inner:      NOP
             RET
 )");
@@ -679,14 +683,7 @@ TEST_F(ConsoleTest, ReverseCommandsGoBackToWhereTheForwardRunWas) {
 TEST_F(ConsoleTest, BtAfterGoingBackShowsTheCallsOpenThen) {
     // inner waits some 28 frames, so that the history takes a checkpoint while both calls
     // are open.
-    load(R"(
-            ORG 1020h
-            MOV SYS,#00h
-            MOV SPL,#00h
-            CALL outer
-back:       BR back
-outer:      CALL inner
-            RET
+    load((std::string(NESTED_CALLS) + R"(
 inner:      MOV r2,#4
 wait2:      MOV r1,#0
 wait1:      DBNZ r0,wait1
@@ -694,7 +691,7 @@ wait1:      DBNZ r0,wait1
             DBNZ r2,wait2
 done:       NOP
             RET
-)");
+)").c_str());
     history_start();
     const auto a = run({"until done", "bt", "rs 1", "bt", "goto 0", "bt", "until done", "bt", "finish", "bt",
                         "profile on", "rs 3", "goto 2", "until done", "profile"},
