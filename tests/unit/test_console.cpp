@@ -192,7 +192,7 @@ outer:      CALL inner
             RET
 inner:      NOP
             RET
-)").c_str());
+)");
     const AsmResult& p = program_;
     uint16_t outer = 0, back = 0;
     for (const AsmSymbol& s : p.symbols) {
@@ -626,7 +626,7 @@ TEST_F(ConsoleTest, BtNamesEveryOpenCallInnermostFirstAndProfileCountsThem) {
     load((std::string(NESTED_CALLS) + R"(
 inner:      NOP
             RET
-)");
+)").c_str());
     uint16_t outer = 0, inner = 0;
     for (const AsmSymbol& s : program_.symbols) {
         if (s.name == "outer") outer = static_cast<uint16_t>(s.value);
