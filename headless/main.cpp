@@ -217,15 +217,15 @@ bool write_outputs() {
         cannot_write("trace file ", opts.trace);
         ok = false;
     }
+    std::string state_name;
     if (!opts.save_state.empty()) {
         std::vector<char> name(opts.save_state.begin(), opts.save_state.end());
         name.resize(name.size() + 8, '\0');
         if (!stage_state(name.data(), name.size(), state) || !state.finish()) {
             cannot_write("state file ", name.data());
             ok = false;
-        } else if (!opts.quiet) {
-            std::printf("state saved as \"%s\"\n", name.data());
         }
+        state_name = name.data();  // with the extension the state's name takes
     }
     if (!opts.pcx.empty() && !(stage_pcx(opts.pcx.c_str(), opts.scale, lcd_width, lcd_height, picture) &&
                                picture.finish())) {
@@ -252,6 +252,8 @@ bool write_outputs() {
         cannot_write("", failed);
         return false;
     }
+    // Said once the state file is in place, not when it was only written aside.
+    if (!opts.save_state.empty() && !opts.quiet) std::printf("state saved as \"%s\"\n", state_name.c_str());
     return true;
 }
 

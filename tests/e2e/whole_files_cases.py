@@ -129,6 +129,7 @@ def a_run_that_fails_half_way_replaces_nothing(tmp):
     r = run(HEADLESS, ["tone.cmc", "--frames", "20", "--trace", "old.log", "--save-state", "old", "--wav", "old.wav",
                        "--pcx", "nowhere/x.pcx"], tmp)
     assert r.returncode == 2 and "nowhere/x.pcx" in r.stderr, r.stderr
+    assert "state saved as" not in r.stdout, "a state that was not put in place is not reported saved: " + r.stdout
     for name in ("old.log", "old.zxs", "old.wav"):
         assert read(tmp, name) == OLD[name], name
     assert leftovers(tmp) == [], leftovers(tmp)
@@ -136,6 +137,7 @@ def a_run_that_fails_half_way_replaces_nothing(tmp):
     r = run(HEADLESS, ["tone.cmc", "--frames", "20", "--trace", "old.log", "--save-state", "old", "--wav", "old.wav",
                        "--pcx", "new.pcx"], tmp)
     assert r.returncode == 0, r.stderr
+    assert 'state saved as "old.zxs"' in r.stdout, r.stdout
     assert len(read(tmp, "old.zxs")) == V00 and read(tmp, "old.wav")[:4] == b"RIFF" and read(tmp, "old.log") != OLD[
         "old.log"]
 
