@@ -100,13 +100,13 @@ template <Access Hooks, class R>
 ZX_ALWAYS_INLINE uint8_t reg_space_ram_read(R& cpu, uint8_t a) {
     const uint8_t v = *reg_space_ram(cpu, a);
     if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(reg_space_ram_offset(cpu, a), v);
-    if (logged(Hooks)) mark(log_of(INTERNAL_RAM + reg_space_ram_offset(cpu, a)), LOG_READ);
+    if (logged(Hooks)) mark(log_of(reg_space_ram(cpu, a)), LOG_READ);
     return v;
 }
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void reg_space_ram_write(R& cpu, uint8_t a, uint8_t v) {
     if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(reg_space_ram_offset(cpu, a), v);
-    if (logged(Hooks)) mark(log_of(INTERNAL_RAM + reg_space_ram_offset(cpu, a)), LOG_WRITE);
+    if (logged(Hooks)) mark(log_of(reg_space_ram(cpu, a)), LOG_WRITE);
     *reg_space_ram(cpu, a) = v;
 }
 
@@ -184,8 +184,8 @@ ZX_ALWAYS_INLINE uint16_t internal_word_read(const uint8_t* hi_at, const uint8_t
         check_mem_read_bp(short_space_offset(lo_at), lo);
     }
     if (logged(Hooks)) {
-        mark(log_of(INTERNAL_RAM + short_space_offset(hi_at)), LOG_READ);
-        mark(log_of(INTERNAL_RAM + short_space_offset(lo_at)), LOG_READ);
+        mark(log_of(hi_at), LOG_READ);
+        mark(log_of(lo_at), LOG_READ);
     }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
@@ -203,8 +203,8 @@ ZX_ALWAYS_INLINE void internal_word_modify(uint8_t* hi_at, uint8_t* lo_at, bool 
         check_mem_write_bp(short_space_offset(lo_at), r_lo);
     }
     if (logged(Hooks)) {
-        mark(log_of(INTERNAL_RAM + short_space_offset(hi_at)), LOG_WRITE);
-        mark(log_of(INTERNAL_RAM + short_space_offset(lo_at)), LOG_WRITE);
+        mark(log_of(hi_at), LOG_WRITE);
+        mark(log_of(lo_at), LOG_WRITE);
     }
     if (RegFileCopy) {
         reg_file[rr] = r_hi;
@@ -246,8 +246,8 @@ ZX_ALWAYS_INLINE void reg_word_write(R& r, uint8_t a, uint16_t w) {
         check_mem_write_bp(short_space_offset(lo_at), lo);
     }
     if (logged(Hooks)) {
-        mark(log_of(INTERNAL_RAM + short_space_offset(hi_at)), LOG_WRITE);
-        mark(log_of(INTERNAL_RAM + short_space_offset(lo_at)), LOG_WRITE);
+        mark(log_of(hi_at), LOG_WRITE);
+        mark(log_of(lo_at), LOG_WRITE);
     }
     if (a < 0x10) reg_file[a] = hi;
     if (b < 0x10) reg_file[b] = lo;
