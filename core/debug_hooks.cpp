@@ -19,8 +19,8 @@ void no_mbox(int, uint16_t) {}
 void no_trace() {}
 void no_trace_interrupt(int) {}
 void no_trace_uart(const char*, uint8_t, const char*) {}
-void no_call(uint16_t, uint16_t, uint16_t, uint64_t) {}
-void no_return(uint16_t, bool, uint64_t) {}
+void no_call(uint16_t, uint16_t, uint16_t) {}
+void no_return(bool, uint16_t) {}
 void no_stack_rose(uint16_t, uint64_t) {}
 void no_interrupt(int, uint16_t, uint64_t) {}
 void no_halt(bool, uint64_t) {}

@@ -70,16 +70,17 @@ struct DebuggerHooks {
     void (*trace_dma)();
     // A frame has ended (its picture, movie frame and sound are done).
     void (*frame)();
-    // Following the program (while watch_active), at machine time `time` (machine_time):
-    // a call from the instruction at site to target, whose return address now lies at
-    // return_at (the stack pointer); a RET (its return address at return_at, the stack
-    // pointer before it) or an IRET (the stack pointer before it + 1); a rise of the stack
-    // pointer from `from` by a POP, POPW or a register write; the entry of interrupt
-    // source n at pc `from`, its frame pushed; the CPU halting (true) or waking; a reset, a
-    // loaded state or a change of the stack mode, after which the old stack means nothing
-    // (the machine's clock read `before` it and reads `after` it).
-    void (*call)(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time);
-    void (*ret)(uint16_t return_at, bool from_interrupt, uint64_t time);
+    // Following the program (while watch_active), at machine time `time` (machine_time),
+    // or at the cycle counter `cycles` of the line (what machine_time takes): a call from
+    // the instruction at site to target, its return address just pushed at the stack
+    // pointer; a RET or an IRET, its return address two bytes below the stack pointer now;
+    // a rise of the stack pointer from `from` by a POP, POPW or a register write; the entry
+    // of interrupt source n at pc `from`, its frame pushed; the CPU halting (true) or waking;
+    // a reset, a loaded state or a change of the stack mode, after which the old stack means
+    // nothing (the machine's clock read `before` it and reads `after` it). The two of most
+    // of a run take what the CPU has in hand, so that the logged run gives up little for them.
+    void (*call)(uint16_t site, uint16_t target, uint16_t cycles);
+    void (*ret)(bool from_interrupt, uint16_t cycles);
     void (*stack_rose)(uint16_t from, uint64_t time);
     void (*interrupt)(int n, uint16_t from, uint64_t time);
     void (*halt)(bool halted, uint64_t time);
@@ -112,12 +113,8 @@ inline void trace_interrupt(int n) { debugger_hooks.trace_interrupt(n); }
 inline void trace_uart(const char* before, uint8_t v, const char* after) { debugger_hooks.trace_uart(before, v, after); }
 inline void trace_dma() { debugger_hooks.trace_dma(); }
 inline void debugger_frame_end() { debugger_hooks.frame(); }
-inline void watch_call(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
-    debugger_hooks.call(site, target, return_at, time);
-}
-inline void watch_return(uint16_t return_at, bool from_interrupt, uint64_t time) {
-    debugger_hooks.ret(return_at, from_interrupt, time);
-}
+inline void watch_call(uint16_t site, uint16_t target, uint16_t cycles) { debugger_hooks.call(site, target, cycles); }
+inline void watch_return(bool from_interrupt, uint16_t cycles) { debugger_hooks.ret(from_interrupt, cycles); }
 inline void watch_stack_rose(uint16_t from, uint64_t time) { debugger_hooks.stack_rose(from, time); }
 inline void watch_interrupt(int n, uint16_t from, uint64_t time) { debugger_hooks.interrupt(n, from, time); }
 inline void watch_halt(bool halted, uint64_t time) { debugger_hooks.halt(halted, time); }

@@ -62,19 +62,17 @@ ZX_ALWAYS_INLINE void call_short(R& cpu, unsigned op) {
 // RET: 8 cycles (8-bit stack) or 10.
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void return_from_call(R& cpu) {
-    const uint16_t at = logged(Hooks) ? stack_top() : 0;
     cpu.jump(pop_word<Hooks>(cpu, 8, 10));
-    report_return<Hooks>(cpu, at, false);
+    report_return<Hooks>(cpu, false);
 }
 
 // IRET: PS1 from the stack (every flag at once, I included), then the return address.
 // 10 cycles (8-bit stack) or 12.
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void return_from_interrupt(R& cpu) {
-    const uint16_t at = logged(Hooks) ? stack_above(stack_top(), 1) : 0;
     cpu.flags() = pop_byte<Hooks>();
     cpu.jump(pop_word<Hooks>(cpu, 10, 12));
-    report_return<Hooks>(cpu, at, true);
+    report_return<Hooks>(cpu, true);
 }
 
 ZX_OP(br_f) { branch_relative<0>(cpu); }

@@ -363,13 +363,13 @@ ZX_ALWAYS_INLINE uint16_t stack_top();
 // which belong to the caller.
 template <Access Hooks, class R>
 ZX_ALWAYS_INLINE void report_call(R& cpu, uint16_t site, uint16_t target) {
-    if (logged(Hooks)) watch_call(site, target, stack_top(), cpu.time());
+    if (logged(Hooks)) watch_call(site, target, cpu.cycles());
 }
-// A RET or IRET whose return address lay at return_at: after its cycles, which belong to
-// the function it returns from.
+// A RET or IRET, its return address popped: after its cycles, which belong to the function
+// it returns from.
 template <Access Hooks, class R>
-ZX_ALWAYS_INLINE void report_return(R& cpu, uint16_t return_at, bool from_interrupt) {
-    if (logged(Hooks)) watch_return(return_at, from_interrupt, cpu.time());
+ZX_ALWAYS_INLINE void report_return(R& cpu, bool from_interrupt) {
+    if (logged(Hooks)) watch_return(from_interrupt, cpu.cycles());
 }
 // POP and POPW: the pointer rose from `from`, after the instruction's cycles.
 template <Access Hooks, class R>

@@ -290,7 +290,9 @@ ZX_NOINLINE void return_taken(uint16_t return_at, bool from_interrupt, uint64_t 
 // The two reports of most of a run, a call and its return, take the short way: a call
 // whose child node was the one reached last from the caller, and a RET from the innermost
 // call whose stack pointer, two bytes up, passes no other frame's area.
-void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
+void report_call_entered(uint16_t site, uint16_t target, uint16_t cycles) {
+    const uint64_t time = machine_time(cycles);
+    const uint16_t return_at = stack_top();
     if (ZX_UNLIKELY(frames.size() >= MAX_CALL_FRAMES)) return call_entered(site, target, return_at, time);
     const uintptr_t code = code_of(target);
     uint32_t node = NO_PROFILE_NODE;
@@ -319,7 +321,9 @@ void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uin
     }
 }
 
-void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time) {
+void report_return_taken(bool from_interrupt, uint16_t cycles) {
+    const uint64_t time = machine_time(cycles);
+    const uint16_t return_at = stack_above(stack_top(), 0xFFFEu);  // the pop went past it
     if (ZX_UNLIKELY(from_interrupt || frames.empty())) return return_taken(return_at, from_interrupt, time);
     const CallFrame& f = frames.back();
     if (ZX_UNLIKELY(f.return_at != return_at || f.interrupt >= 0)) return return_taken(return_at, false, time);

@@ -69,8 +69,8 @@ const CallFrames& call_frames();
 // Whether the CPU is halted as the frames see it.
 bool call_stack_halted();
 // The reports of the CPU (attach.cpp puts them into the machine's hooks).
-void report_call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time);
-void report_return_taken(uint16_t return_at, bool from_interrupt, uint64_t time);
+void report_call_entered(uint16_t site, uint16_t target, uint16_t cycles);
+void report_return_taken(bool from_interrupt, uint16_t cycles);
 void report_stack_rose(uint16_t from, uint64_t time);
 void report_interrupt_entered(int n, uint16_t from, uint64_t time);
 void report_halt(bool halted, uint64_t time);
