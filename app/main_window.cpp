@@ -64,6 +64,9 @@ constexpr struct {
 
 int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
 
+// The console buttons that keys hold down now, bit n for Button n.
+unsigned buttons_held_by_keys = 0;
+
 }  // namespace
 
 // ---- Keys ----
@@ -93,7 +96,13 @@ bool handle_key(PcKey key, bool down) {
         hold_rewind(down && history_active && !break_flag);
         return false;
     }
-    if (console_button(button_of_key(key), down) || !down) return false;
+    const Button button = button_of_key(key);
+    if (console_button(button, down)) {
+        const unsigned bit = 1u << static_cast<unsigned>(button);
+        buttons_held_by_keys = down ? buttons_held_by_keys | bit : buttons_held_by_keys & ~bit;
+        return false;
+    }
+    if (!down) return false;
     switch (key) {
         case PcKey::F9:
         case PcKey::F10:
@@ -123,6 +132,13 @@ bool handle_key(PcKey key, bool down) {
         default:
             return false;
     }
+}
+
+void release_held_keys() {
+    for (unsigned b = 0; b < static_cast<unsigned>(Button::NONE); ++b)
+        if (buttons_held_by_keys & (1u << b)) console_button(static_cast<Button>(b), false);
+    buttons_held_by_keys = 0;
+    if (rewind_held) hold_rewind(false);
 }
 
 std::string step_constant_text() {
@@ -173,12 +189,18 @@ void movie_failure(const char* what, const char* name, const std::string& reason
 }  // namespace
 
 namespace {
-// The movie the next position starts (a menu command comes inside a housekeeping point).
-std::string movie_name;
-void start_recording() { movie_record_start(movie_name.c_str(), true); }
+// The movies the next position starts (a menu command comes inside a housekeeping point),
+// and whether a recording waits for that position.
+std::string recording_name, playing_name;
+bool recording_asked = false;
+void start_recording() {
+    if (!recording_asked) return;  // stopped before it began
+    recording_asked = false;
+    movie_record_start(recording_name.c_str(), true);
+}
 void start_playing() {
     std::string reason;
-    if (!movie_play(movie_name.c_str(), false, &reason)) movie_failure("Couldn't play movie", movie_name.c_str(), reason);
+    if (!movie_play(playing_name.c_str(), false, &reason)) movie_failure("Couldn't play movie", playing_name.c_str(), reason);
     host_refresh_debug_windows();
 }
 void follow_history_settings() { history_follow_settings(); }
@@ -186,17 +208,19 @@ void follow_history_settings() { history_follow_settings(); }
 
 void record_movie_command(const char* name) {
     stop_recording_command();
-    movie_name = name ? name : "";
+    recording_name = name ? name : "";
+    recording_asked = true;
     at_position(start_recording);
 }
 
 void stop_recording_command() {
+    recording_asked = false;
     std::string error;
     if (!movie_record_stop(&error)) host_message_box("Couldn't write the movie file.", "Error", ERROR_BOX);
 }
 
 void play_movie_command(const char* name) {
-    movie_name = name ? name : "";
+    playing_name = name ? name : "";
     at_position(start_playing);
 }
 
@@ -223,6 +247,8 @@ void misc_menu_states(MenuItemState states[MISC_ITEM_COUNT]) {
     states[n++] = {ID_MISC_HISTORY_ON, history_switch};
     states[n++] = {ID_MISC_HISTORY_OFF, !history_switch};
 }
+
+MenuItemState stop_recording_state() { return {ID_FILE_STOP_RECORDING, !recording_asked && !movie_recording()}; }
 
 void show_speed_note() {
     if (speed_is_a_menu_speed(speed_percent)) return;

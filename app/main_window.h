@@ -23,6 +23,9 @@ Button button_of_key(PcKey key);
 // shown in the disassembly window (step_constant_text gives the text).
 bool handle_key(PcKey key, bool down);
 std::string step_constant_text();
+// Lets go of every console button that a key holds, and of a held Backspace: called when
+// the window loses the keyboard or its menu takes it, as the key-ups then go elsewhere.
+void release_held_keys();
 
 // ---- Menu commands ----
 enum class Command {
@@ -60,7 +63,8 @@ void change_link(int port);
 void load_state_command(const char* name);
 void save_state_command(char* name, std::size_t capacity);
 // Movies: Record Movie starts one from a snapshot of the running machine (a recording
-// already running is written first), Stop Recording writes it, Play Movie replays one.
+// already running is written first), Stop Recording writes it (or drops one that has not
+// started yet), Play Movie replays one.
 // Failures show a box with caption "Error" naming the file and the reason; the machine
 // is then as it was.
 void record_movie_command(const char* name);
@@ -81,6 +85,8 @@ struct MenuItemState {
 constexpr int MISC_ITEM_COUNT = 7;
 void misc_menu_states(MenuItemState states[MISC_ITEM_COUNT]);
 bool speed_is_a_menu_speed(uint16_t percent);
+// File > Stop Recording: greyed while no movie is being recorded or about to start.
+MenuItemState stop_recording_state();
 // At start-up: the "Speed=%d%%" note (caption "Note:") for a speed no item stands for.
 void show_speed_note();
 

@@ -5,6 +5,9 @@
 
 #include <windowsx.h>
 
+#include <cctype>
+#include <cstring>
+
 #include "app/input.h"
 #include "app/main_window.h"
 #include "app/settings.h"
@@ -63,13 +66,31 @@ void keep_on_screen(HWND window) {
     SetWindowPos(window, nullptr, moved.left, moved.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void apply_misc_menu_states() {
+// The Misc items and File > Stop Recording brought in line with the settings and the movie.
+void apply_menu_states() {
     HMENU menu = main_window ? GetMenu(main_window) : nullptr;
     if (!menu) return;
-    MenuItemState states[MISC_ITEM_COUNT];
+    MenuItemState states[MISC_ITEM_COUNT + 1];
     misc_menu_states(states);
+    states[MISC_ITEM_COUNT] = stop_recording_state();
     for (const MenuItemState& s : states)
         EnableMenuItem(menu, static_cast<UINT>(s.id), MF_BYCOMMAND | (s.grayed ? MF_GRAYED : MF_ENABLED));
+}
+
+// With Alt held, the '&' letter of an item of the window's menu bar opens that menu: the
+// key is the menu's, not the console's.
+bool opens_a_menu(HWND window, WPARAM key, LPARAM flags) {
+    constexpr LPARAM ALT_HELD = 1 << 29;  // the key message's context code
+    HMENU bar = window && (flags & ALT_HELD) ? GetMenu(window) : nullptr;
+    const int count = bar ? GetMenuItemCount(bar) : 0;
+    for (int i = 0; i < count; ++i) {
+        char text[64] = {};
+        GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        const char* amp = text;
+        while ((amp = std::strchr(amp, '&')) != nullptr && amp[1] == '&') amp += 2;  // "&&" is a plain '&'
+        if (amp && std::toupper(static_cast<unsigned char>(amp[1])) == static_cast<int>(key)) return true;
+    }
+    return false;
 }
 
 void menu_command(HWND window, int id) {
@@ -102,27 +123,29 @@ void menu_command(HWND window, int id) {
             break;
         case Command::SPEED:
             change_speed(static_cast<uint16_t>(c.value));
-            apply_misc_menu_states();
+            apply_menu_states();
             break;
         case Command::SOUND:
             change_sound(c.value != 0);
-            apply_misc_menu_states();
+            apply_menu_states();
             break;
         case Command::LINK:
             change_link(c.value);
             break;
         case Command::RECORD_MOVIE:
             if (save_file_dialog(window, name, ZXM_FILTER, "ZXM")) record_movie_command(name);
+            apply_menu_states();
             break;
         case Command::STOP_RECORDING:
             stop_recording_command();
+            apply_menu_states();
             break;
         case Command::PLAY_MOVIE:
             if (open_file_dialog(window, name, ZXM_FILTER, "ZXM")) play_movie_command(name);
             break;
         case Command::HISTORY:
             change_history(c.value != 0);
-            apply_misc_menu_states();
+            apply_menu_states();
             break;
         case Command::NONE:
             break;
@@ -141,9 +164,12 @@ bool destroy_open_debug_window(int index) {
 }  // namespace
 
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    keyboard_handler(message, wparam);
+    keyboard_handler(window, message, wparam, lparam);
     switch (message) {
         case WM_INITDIALOG:
+            return TRUE;
+        case WM_INITMENUPOPUP:
+            apply_menu_states();
             return TRUE;
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
@@ -228,14 +254,22 @@ PcKey pc_key(WPARAM virtual_key) {
     }
 }
 
-void keyboard_handler(UINT message, WPARAM key) {
+void release_keys_on_leaving(UINT message, WPARAM wparam) {
+    if (message == WM_KILLFOCUS || message == WM_ENTERMENULOOP || message == WM_CANCELMODE ||
+        (message == WM_ACTIVATE && LOWORD(wparam) == WA_INACTIVE))
+        release_held_keys();
+}
+
+void keyboard_handler(HWND window, UINT message, WPARAM key, LPARAM flags) {
+    release_keys_on_leaving(message, key);
     if (!is_key_message(message)) return;
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+    if (down && opens_a_menu(window, key, flags)) return;
     if (handle_key(pc_key(key), down)) show_in_disasm_edit_box(step_constant_text().c_str());
 }
 
 void show_speed_and_sound_settings() {
-    apply_misc_menu_states();
+    apply_menu_states();
     show_speed_note();
 }
 

@@ -52,6 +52,17 @@ def find_windows(name):
     return [w for w in out.split() if w]
 
 
+def popup_menu(seconds=5):
+    """The X window of the pop-up menu that is open, waiting at most `seconds`: wine shows
+    one as a window of the program without a title. None when there is none."""
+    def open_popup():
+        for w in xdotool("search", "--onlyvisible", "--classname", "^zentrix\\.exe$").split():
+            if not xdotool("getwindowname", w) and geometry(w)[2] > 1 and geometry(w)[3] > 1:
+                return w
+        return None
+    return wait_until(open_popup, seconds)
+
+
 def geometry(window):
     """(x, y, width, height) of an X window."""
     out = xdotool("getwindowgeometry", "--shell", window)
@@ -128,6 +139,35 @@ class App:
         for k in keys[1:]:
             xdotool("key", k)
             time.sleep(0.4)
+
+    def open_menu(self, key):
+        """Alt+key with the main window focused: the X window of the pop-up menu that
+        opened, or None."""
+        self.focus()
+        xdotool("key", "Escape")
+        xdotool("key", "alt+" + key)
+        return popup_menu()
+
+    def close_menu(self):
+        """Escape closes the pop-up, a second one leaves the menu bar."""
+        xdotool("key", "Escape")
+        time.sleep(0.2)
+        xdotool("key", "Escape")
+        wait_until(lambda: popup_menu(0) is None, 5)
+
+    def read_menu(self, key, shot):
+        """Opens the menu of Alt+key, reads from a screenshot (kept at shot) whether each
+        item is enabled (True) or greyed (False), top to bottom, and closes it; None when
+        no menu opened."""
+        import wine_screen
+        menu = self.open_menu(key)
+        items = None
+        if menu:
+            time.sleep(0.4)  # painted
+            wine_screen.screenshot(shot)
+            items = wine_screen.menu_items(shot, geometry(menu))
+        self.close_menu()
+        return items
 
     def wait_box(self, caption, seconds=10):
         return wait_until(lambda: (find_windows(caption) or [None])[0], seconds)

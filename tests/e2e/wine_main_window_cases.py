@@ -16,8 +16,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import console_programs as cp  # noqa: E402
-from wine_app import (App, INI_KEYS, check, files, finish, find_windows, geometry, read_ini,  # noqa: E402
-                      wait_file, wait_until, xdotool)
+import wine_screen  # noqa: E402
+from wine_app import (App, INI_KEYS, check, files, finish, find_windows, geometry, popup_menu,  # noqa: E402
+                      read_ini, wait_file, wait_until, xdotool)
 
 GROUP, EXE, WORK = sys.argv[1], sys.argv[2], sys.argv[3]
 SIDE = 160  # the test programs' screens are 160 x 160
@@ -201,7 +202,62 @@ def group_input():
               hexes(up))
         if up:
             count = up[7]
+    keys_leaving_the_window(app, folder, screen)
     stop(app, "input")
+
+
+def idle_after(screen, label, what):
+    after = screen.read_until(IDLE[:7])
+    check("input: %s: %s" % (label, what), after is not None and after[:7] == IDLE[:7], hexes(after))
+
+
+def keys_leaving_the_window(app, folder, screen):
+    """Alt+letter of a menu, and a button held while the menu or another window takes the
+    keyboard: no console button stays down. Then the Profiler window at its opening size
+    shows every column of its table."""
+    opened = app.open_menu("s")
+    check("input: Alt+S opens the Size menu", opened is not None)
+    app.close_menu()
+    idle_after(screen, "Alt+S", "no console button is held after the menu (S is also a button)")
+
+    a_held = button_view(13, 7)
+    app.keydown("a")
+    held = screen.read_until(a_held)
+    ox, oy = app.client_origin(SIDE, SIDE)
+    xdotool("mousemove", "--window", app.window, ox + 12, oy - 10)  # File on the menu bar
+    xdotool("click", 1)
+    opened = popup_menu()
+    app.keyup("a")  # the menu's loop takes the key-up
+    check("input: a click on the menu bar with A held opens the File menu",
+          held is not None and held[:7] == a_held and opened is not None, hexes(held))
+    app.close_menu()
+    idle_after(screen, "A held into the menu", "A is let go when the menu takes the keyboard")
+
+    app.menu("w", "p")
+    profiler = wait_until(lambda: (find_windows("Profiler") or [None])[0], 10)
+    check("input: Window > Open Profiler Window opens it", profiler is not None)
+    if not profiler:
+        return
+    xdotool("windowmove", profiler, 300, 300)  # off the main window's menu bar
+    time.sleep(0.8)
+    shot = os.path.join(folder, "profiler.png")
+    wine_screen.screenshot(shot)
+    edges = wine_screen.header_column_edges(shot, geometry(profiler))
+    # Seven edges, one at each column's right; wine draws one more where the header's
+    # empty rest ends.
+    check("input: the Profiler table shows all seven columns to their right edges at its opening size",
+          len(edges) >= 7, "column edges at %s" % edges)
+
+    activate(app)  # the Profiler took the keyboard when it opened
+    app.keydown("a")
+    held = screen.read_until(a_held)
+    xdotool("mousemove", "--window", profiler, 200, 150)  # in its table
+    xdotool("click", 1)
+    time.sleep(0.3)
+    app.keyup("a")  # goes to the Profiler window
+    activate(app)
+    check("input: A held in the main window", held is not None and held[:7] == a_held, hexes(held))
+    idle_after(screen, "A held while the Profiler takes the keyboard", "A is let go")
 
 
 # ---- Files ----
@@ -514,6 +570,20 @@ class Counter:
         return counter_of(name) if wait_file(name, 10) else None
 
 
+FILE_MENU = ["Open ROM", "Save PCX", "Load State", "Save State", "Record Movie", "Stop Recording", "Play Movie",
+             "Exit"]
+
+
+def stop_item_shown(app, shot, enabled, when):
+    """Reads the open File menu off the screen: Stop Recording enabled or greyed, the
+    movie's other items and Exit enabled."""
+    items = app.read_menu("f", shot)
+    shown = dict(zip(FILE_MENU, items)) if items and len(items) == len(FILE_MENU) else {}
+    check("history: File > Stop Recording is %s %s" % ("enabled" if enabled else "greyed", when),
+          shown.get("Stop Recording") is enabled and shown.get("Record Movie") is True and
+          shown.get("Play Movie") is True and shown.get("Exit") is True, str(items))
+
+
 def group_history(headless):
     folder = fresh_folder("history", ini="F12PCX=Single\n")
     write_counter_program(folder)
@@ -543,10 +613,14 @@ def group_history(headless):
           off is not None and off_held is not None and off_held > off, "%s -> %s" % (off, off_held))
     app.menu("m", "h")
     # File > Record Movie, keys pressed while it records, Stop Recording: zentrix-headless
-    # replays the movie with every frame equal.
+    # replays the movie with every frame equal. Stop Recording is greyed while there is
+    # nothing to stop.
+    shot = os.path.join(folder, "menu.png")
+    stop_item_shown(app, shot, False, "before Record Movie")
     app.menu("f", "v")
     check("history: Record Movie asks for the movie's name", app.file_dialog("run.zxm"))
     time.sleep(1.0)
+    stop_item_shown(app, shot, True, "while a movie is recorded")
     for key in ("a", "Up", "x"):
         app.keydown(key)
         time.sleep(0.3)
@@ -555,6 +629,7 @@ def group_history(headless):
     app.menu("f", "t")
     movie = os.path.join(folder, "run.zxm")
     check("history: Stop Recording writes the movie", wait_file(movie, 10))
+    stop_item_shown(app, shot, False, "after Stop Recording")
     replay = subprocess.run([headless, "count.cmc", "--replay", "run.zxm", "--verify"], cwd=folder,
                             capture_output=True, text=True, timeout=120)
     check("history: the movie replays in zentrix-headless with every frame equal", replay.returncode == 0,

@@ -1,7 +1,9 @@
 """The console picture on the screen, for the wine end-to-end tests: screenshots of the
 private display, the shades in them, the picture zentrix-headless's PCX gives on the
 screen at a scale, and where in a screenshot it is (wine draws the frame and menu bar
-itself, so the client area is found by its picture)."""
+itself, so the client area is found by its picture). Also what a user reads off wine's
+own drawing: which items of an open menu are greyed, and the column edges of a list's
+header."""
 import subprocess
 
 from PIL import Image
@@ -61,3 +63,58 @@ def client_shades(screen_path, corner, width, height):
     data, (screen_width, _) = shade_bytes(Image.open(screen_path), SCREEN_SHADES)
     x0, y0 = corner
     return [data[(y0 + y) * screen_width + x0:(y0 + y) * screen_width + x0 + width] for y in range(height)]
+
+
+# Wine's default colours: menu text, greyed menu text (the highlighted item's text is
+# white on the highlight), and the line at each column's right edge in a list's header.
+MENU_TEXT, MENU_GREY_TEXT, WHITE = (0, 0, 0), (128, 128, 128), (255, 255, 255)
+HEADER_DIVIDER = (178, 178, 178)
+
+
+def crop(screen_path, box):
+    x, y, width, height = box
+    return Image.open(screen_path).convert("RGB").crop((x, y, x + width, y + height))
+
+
+def menu_items(screen_path, box):
+    """The items of the pop-up menu at box (x, y, width, height) of the screenshot, top to
+    bottom: True for an item written in the text colour, False for a greyed one.
+    Separators have no text; an item's text rows lie at most 3 rows apart (its mnemonic's
+    underline below it included)."""
+    image = crop(screen_path, box)
+    pixels, (width, height) = image.load(), image.size
+    items, gap = [], None
+    for y in range(height):
+        row = [pixels[x, y] for x in range(4, width - 4)]
+        background = max(set(row), key=row.count) if row else WHITE
+        plain = sum(1 for p in row if p == MENU_TEXT or (p == WHITE and background != WHITE))
+        grey = row.count(MENU_GREY_TEXT)
+        if not plain and not grey:
+            gap = None if gap is None else gap + 1
+            continue
+        if gap is None or gap > 3 or not items:
+            items.append([0, 0])
+        items[-1][0] += plain
+        items[-1][1] += grey
+        gap = 0
+    return [plain > grey for plain, grey in items]
+
+
+def header_column_edges(screen_path, box):
+    """The x offsets (in box) of the column edges drawn in the list header inside box:
+    vertical runs of the divider colour at least 10 rows long that share the header's rows."""
+    image = crop(screen_path, box)
+    pixels, (width, height) = image.load(), image.size
+    runs = {}
+    for x in range(width):
+        y = 0
+        while y < height:
+            if pixels[x, y] != HEADER_DIVIDER:
+                y += 1
+                continue
+            top = y
+            while y < height and pixels[x, y] == HEADER_DIVIDER:
+                y += 1
+            if y - top >= 10:
+                runs.setdefault((top, y), []).append(x)
+    return max(runs.values(), key=len) if runs else []

@@ -13,6 +13,8 @@
 #include "app/input.h"
 #include "app/main_window.h"
 #include "core/history.h"
+#include "core/input_log.h"
+#include "core/loop.h"
 #include "core/movie.h"
 #include "app/settings.h"
 #include "core/host.h"
@@ -50,6 +52,29 @@ TEST_F(MainWindowRules, ButtonKeysChangeTheInputStateAndNothingElse) {
     EXPECT_EQ(port_input_latch[2] & 0x80, 0x80);     // the select bit is set again
     EXPECT_EQ(port_input_latch[0], 0xFF & ~0x80);
     EXPECT_TRUE(fake.boxes.empty());
+}
+
+TEST_F(MainWindowRules, ReleasingHeldKeysLetsGoOfTheKeysButtonsAndTheRewindOnly) {
+    console_button(Button::X, true);  // held by the console's press command, not by a key
+    handle_key(PcKey::UP, true);
+    handle_key(PcKey::S, true);
+    handle_key(PcKey::F4, true);
+    handle_key(PcKey::F4, false);  // already up
+    history_start();
+    handle_key(PcKey::BACKSPACE, true);
+    ASSERT_TRUE(rewind_held);
+    release_held_keys();
+    EXPECT_EQ(key_matrix[13], 0xFFFF);
+    EXPECT_EQ(key_matrix[14], 0xFFFF & ~0x02);  // X still held (P0 bit 1)
+    EXPECT_EQ(port_input_latch[0], 0xFF & ~0x02);
+    EXPECT_EQ(port_input_latch[1], 0xFF);
+    EXPECT_EQ(port_input_latch[2], 0xFF);
+    EXPECT_FALSE(rewind_held);
+    handle_key(PcKey::A, true);  // a key pressed after it holds its button again
+    release_held_keys();
+    EXPECT_EQ(key_matrix[13], 0xFFFF);
+    console_button(Button::X, false);
+    history_stop();
 }
 
 TEST_F(MainWindowRules, F9AndF10AskTheQuitQuestionOnKeyDownOnly) {
@@ -455,6 +480,37 @@ TEST_F(MainWindowRules, HistoryOnAndOffStartAndStopIt) {
     EXPECT_FALSE(history_switch);
     EXPECT_FALSE(history_active);
     history_switch = true;
+}
+
+TEST_F(MainWindowRules, StopRecordingIsGreyedExactlyWhileThereIsNothingToStop) {
+    TempCurrentDirectory dir("zentrix_stop_item_");
+    EXPECT_EQ(stop_recording_state().id, ID_FILE_STOP_RECORDING);
+    EXPECT_TRUE(stop_recording_state().grayed);
+    record_movie_command("now.zxm");  // at a position: it starts at once
+    ASSERT_TRUE(movie_recording());
+    EXPECT_FALSE(stop_recording_state().grayed);
+    stop_recording_command();
+    EXPECT_TRUE(stop_recording_state().grayed);
+    EXPECT_TRUE(exists("now.zxm"));
+
+    // Asked for inside a housekeeping point, a recording waits for the next position.
+    input_site = SITE_LINE;
+    record_movie_command("later.zxm");
+    EXPECT_FALSE(movie_recording());
+    EXPECT_FALSE(stop_recording_state().grayed);
+    stop_recording_command();  // before it began: it never does
+    EXPECT_TRUE(stop_recording_state().grayed);
+    attend_position();
+    EXPECT_FALSE(movie_recording());
+    record_movie_command("later.zxm");
+    attend_position();
+    EXPECT_TRUE(movie_recording());
+    EXPECT_FALSE(stop_recording_state().grayed);
+    input_site = SITE_STEP;
+    stop_recording_command();
+    EXPECT_TRUE(stop_recording_state().grayed);
+    EXPECT_TRUE(exists("later.zxm"));
+    EXPECT_TRUE(fake.boxes.empty());
 }
 
 TEST_F(MainWindowRules, MovieCommandsRecordPlayAndNameTheFileAndReasonOfAFailure) {

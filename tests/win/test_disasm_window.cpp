@@ -906,6 +906,17 @@ TEST_F(DisasmWindowTest, KeysInTheWindowReachTheConsoleButtonsFirst) {
     }
 }
 
+TEST_F(DisasmWindowTest, ButtonsHeldByItsKeysAreLetGoWhenItIsDeactivatedOrItsMenuOpens) {
+    for (UINT message : {UINT(WM_ACTIVATE), UINT(WM_ENTERMENULOOP)}) {
+        key_matrix[13] = 0xFFFF;
+        PostMessageA(list(), WM_KEYDOWN, VK_UP, 1);
+        pump();
+        ASSERT_EQ(key_matrix[13] & 1, 0) << message;
+        SendMessageA(window, message, message == WM_ACTIVATE ? WA_INACTIVE : FALSE, 0);
+        EXPECT_EQ(key_matrix[13] & 1, 1) << message;
+    }
+}
+
 // Not a test (it asserts no time): the figure of the README. Run it with
 // --gtest_also_run_disabled_tests --gtest_filter='*RefreshBenchmark'.
 TEST_F(DisasmWindowTest, DISABLED_RefreshBenchmark) {

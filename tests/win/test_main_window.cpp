@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/main_window.h"
 #include "core/history.h"
 #include "core/host.h"
 #include "core/machine.h"
@@ -360,6 +361,57 @@ TEST_F(MainWindowTest, KeyMessagesHoldAndReleaseTheButtons) {
     for (int p = 0; p < 4; ++p) EXPECT_EQ(port_input_latch[p], 0xFF) << p;
 }
 
+// Key messages with Alt held carry context code bit 29.
+constexpr LPARAM ALT_DOWN = 0x20000001, ALT_UP = 0xE0000001;
+
+TEST_F(MainWindowTest, AnAltLetterThatOpensAMenuIsTheMenusKey) {
+    // S is the Size menu's letter and a console button, L the Link menu's and the key that
+    // lowers the pitch constant: with Alt, neither acts; without, both do.
+    sound_step_constant = 1301652727;
+    SendMessageA(window, WM_SYSKEYDOWN, 'S', ALT_DOWN);
+    SendMessageA(window, WM_SYSKEYDOWN, 'L', ALT_DOWN);
+    EXPECT_EQ(key_matrix[13], 0xFFFF);
+    EXPECT_EQ(port_input_latch[1], 0xFF);
+    EXPECT_EQ(sound_step_constant, 1301652727);
+    SendMessageA(window, WM_SYSKEYUP, 'S', ALT_UP);
+    SendMessageA(window, WM_KEYDOWN, 'S', 1);
+    EXPECT_EQ(key_matrix[13], 0xFFFF & ~0x100);
+    SendMessageA(window, WM_KEYUP, 'S', 0xC0000001);
+    EXPECT_EQ(key_matrix[13], 0xFFFF);
+    // Z is no menu's letter: with Alt it is still the Z button.
+    SendMessageA(window, WM_SYSKEYDOWN, 'Z', ALT_DOWN);
+    EXPECT_EQ(key_matrix[13], 0xFFFF & ~0x200);
+    SendMessageA(window, WM_SYSKEYUP, 'Z', ALT_UP);
+    EXPECT_EQ(key_matrix[13], 0xFFFF);
+    sound_step_constant = 1301652727;
+}
+
+TEST_F(MainWindowTest, LosingTheKeyboardOrEnteringTheMenuLetsGoOfEveryHeldButton) {
+    struct {
+        UINT message;
+        WPARAM wparam;
+        bool releases;
+    } cases[] = {{WM_KILLFOCUS, 0, true},
+                 {WM_ENTERMENULOOP, FALSE, true},
+                 {WM_CANCELMODE, 0, true},
+                 {WM_ACTIVATE, WA_INACTIVE, true},
+                 {WM_ACTIVATE, WA_ACTIVE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message * 10 + c.wparam);
+        SendMessageA(window, WM_KEYDOWN, VK_UP, 1);
+        SendMessageA(window, WM_KEYDOWN, 'X', 1);
+        SendMessageA(window, c.message, c.wparam, 0);
+        EXPECT_EQ(key_matrix[13], c.releases ? 0xFFFF : 0xFFFF & ~0x01);
+        EXPECT_EQ(key_matrix[14], c.releases ? 0xFFFF : 0xFFFF & ~0x02);
+        EXPECT_EQ(port_input_latch[0], c.releases ? 0xFF : 0xFF & ~0x03);
+        EXPECT_EQ(port_input_latch[2], c.releases ? 0xFF : 0x7F);
+        // The key-ups that come later (or never) change nothing more.
+        SendMessageA(window, WM_KEYUP, VK_UP, 0xC0000001);
+        SendMessageA(window, WM_KEYUP, 'X', 0xC0000001);
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(port_input_latch[p], 0xFF) << p;
+    }
+}
+
 TEST_F(MainWindowTest, ClicksTouchTheGridPointAndRequestTheTouchInterrupt) {
     write_reg(LCH, 0);
     write_reg(LCV, 0x20);  // 200 x 160
@@ -488,6 +540,28 @@ TEST_F(MainWindowTest, HistoryOnAndOffGreyTheCurrentSettingAndStartOrStopTheHist
     EXPECT_TRUE(history_active);
     expect_grayed(window, items, {true, false}, "History On");
     history_stop();
+}
+
+TEST_F(MainWindowTest, StopRecordingIsGreyedWhenTheFileMenuOpensWithNothingToStop) {
+    HMENU file = GetSubMenu(GetMenu(window), 0);
+    ASSERT_NE(file, nullptr);
+    const auto open_file_menu = [&] { SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0); };
+    const std::vector<UINT> items = {ID_FILE_RECORD_MOVIE, ID_FILE_STOP_RECORDING, ID_FILE_PLAY_MOVIE};
+    EnableMenuItem(GetMenu(window), ID_FILE_STOP_RECORDING, MF_BYCOMMAND | MF_ENABLED);
+    open_file_menu();
+    expect_grayed(window, items, {false, true, false}, "nothing recorded");
+    record_movie_command("m.zxm");  // what File > Record Movie does after its dialog
+    open_file_menu();
+    expect_grayed(window, items, {false, false, false}, "recording");
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(ID_FILE_STOP_RECORDING, 0), 0);
+    expect_grayed(window, items, {false, true, false}, "Stop Recording");
+    EXPECT_NE(GetFileAttributesA(folder->file("m.zxm").c_str()), INVALID_FILE_ATTRIBUTES);
+    record_movie_command("n.zxm");
+    open_file_menu();
+    expect_grayed(window, items, {false, false, false}, "recording again");
+    stop_recording_command();  // the shutdown's way, outside the menu
+    open_file_menu();
+    expect_grayed(window, items, {false, true, false}, "stopped");
 }
 
 TEST_F(MainWindowTest, MiscItemsGreyTheCurrentSpeedAndSoundSetting) {

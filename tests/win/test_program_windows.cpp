@@ -154,6 +154,29 @@ TEST_F(ProgramWindowsTest, ProfilerStartStopResetAndSortByColumn) {
     EXPECT_EQ(rows(profiler_window, IDC_PROFILE_LIST), 0);
 }
 
+TEST_F(ProgramWindowsTest, EveryProfilerColumnShowsWithItsTitleAtTheOpeningSize) {
+    ASSERT_NE(create_profiler_window(), nullptr);
+    HWND list = GetDlgItem(profiler_window, IDC_PROFILE_LIST);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(list, &client));
+    const char* const titles[] = {"Function", "Address", "Calls", "Exclusive", "Inclusive", "Min", "Max"};
+    int total = 0;
+    for (int c = 0; c < 7; ++c) {
+        char text[32] = {};
+        LVCOLUMNA column{};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.pszText = text;
+        column.cchTextMax = sizeof text;
+        ASSERT_TRUE(SendMessageA(list, LVM_GETCOLUMNA, c, reinterpret_cast<LPARAM>(&column))) << c;
+        EXPECT_STREQ(text, titles[c]);
+        const int title = static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(titles[c])));
+        EXPECT_GT(column.cx, title + 8) << titles[c];  // the title and the header's margins
+        total += column.cx;
+    }
+    // Room is left for a vertical scroll bar, which a long table brings.
+    EXPECT_LE(total, client.right - GetSystemMetrics(SM_CXVSCROLL));
+}
+
 TEST_F(ProgramWindowsTest, DisasmToFileShowsTheLogsDataAsDbRows) {
     HWND disasm = create_disasm_window();
     ASSERT_NE(disasm, nullptr);

@@ -217,7 +217,7 @@ LRESULT CALLBACK key_hook_proc(int code, WPARAM wparam, LPARAM lparam) {
     const MSG* m = reinterpret_cast<const MSG*>(lparam);
     if (code == HC_ACTION && wparam == PM_REMOVE && window() && is_key_message(m->message) && m->hwnd &&
         (m->hwnd == window() || IsChild(window(), m->hwnd)) && m->wParam != VK_BACK)  // Backspace edits here; it rewinds in the main window
-        keyboard_handler(m->message, m->wParam);
+        keyboard_handler(window(), m->message, m->wParam, m->lParam);
     return CallNextHookEx(key_hook, code, wparam, lparam);
 }
 
@@ -556,6 +556,7 @@ void closing() {
 }
 
 INT_PTR CALLBACK disasm_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    release_keys_on_leaving(message, wparam);  // the buttons its keys hold
     switch (message) {
         case WM_INITDIALOG:
             set_up(dialog);

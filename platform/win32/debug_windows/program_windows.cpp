@@ -38,6 +38,19 @@ void add_column(HWND list, int index, const char* title, int width, bool right =
     SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
 
+// Narrows the columns in proportion, when they are wider than the list leaves room for
+// beside a vertical scroll bar, so that every one shows at the window's opening size; a
+// window made narrower still scrolls the list sideways.
+void fit_columns(HWND list, int* widths, int count) {
+    RECT client{};
+    GetClientRect(list, &client);
+    const int room = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    int total = 0;
+    for (int c = 0; c < count; ++c) total += widths[c];
+    if (room <= 0 || total <= room) return;
+    for (int c = 0; c < count; ++c) widths[c] = widths[c] * room / total;
+}
+
 void set_text(HWND list, int row, int column, const std::string& text) {
     LVITEMA item{};
     item.mask = LVIF_TEXT;
@@ -166,7 +179,8 @@ INT_PTR CALLBACK profiler_proc(HWND window, UINT message, WPARAM wparam, LPARAM 
             HWND list = GetDlgItem(window, IDC_PROFILE_LIST);
             SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
             const char* const titles[COLUMN_COUNT] = {"Function", "Address", "Calls", "Exclusive", "Inclusive", "Min", "Max"};
-            const int widths[COLUMN_COUNT] = {120, 60, 60, 80, 80, 60, 60};
+            int widths[COLUMN_COUNT] = {120, 60, 60, 80, 80, 60, 60};
+            fit_columns(list, widths, COLUMN_COUNT);
             for (int c = 0; c < COLUMN_COUNT; ++c) add_column(list, c, titles[c], widths[c], c >= COL_CALLS);
             return TRUE;
         }
