@@ -155,6 +155,19 @@ ZX_ALWAYS_INLINE void push_frame(uint16_t function, uint16_t site, uint16_t sp, 
     if (profile.on) open_profiled(f, parent, t, true);
 }
 
+// The profile's nodes of the open frames, which it knows from now on only: their calls
+// are not counted, nor the cycles of their calls before now.
+void profile_open_frames() {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        CallFrame& f = frames[i];
+        const uint32_t parent =
+            f.interrupt >= 0 ? interrupt_root(f.interrupt) : (i == 0 ? TOP_NODE : frames[i - 1].node);
+        f.node = profile_child(parent, f.code, f.function);
+        f.carried = 0;
+        f.partial = true;
+    }
+}
+
 }  // namespace
 
 uint32_t profile_child(uint32_t parent, uintptr_t code, uint16_t address) {
@@ -234,14 +247,7 @@ void profile_start_at(uint64_t t) {
     if (profile.nodes.empty()) reset_nodes();
     profile.on = true;
     // The frames open now are known only from here on: their calls are not counted.
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        CallFrame& f = frames[i];
-        const uint32_t parent =
-            f.interrupt >= 0 ? interrupt_root(f.interrupt) : (i == 0 ? TOP_NODE : frames[i - 1].node);
-        f.node = profile_child(parent, f.code, f.function);
-        f.carried = 0;
-        f.partial = true;
-    }
+    profile_open_frames();
     profile.halt_level = current_level();
     profile.halt_carried = 0;
     profile_resume(t);
@@ -372,17 +378,10 @@ void report_rewound(uint64_t steps, uint64_t before, uint64_t after) {
     // they began).
     profile_pause(after);
     for (const CallFrame& f : at->frames) {
-        CallFrame& g = frames.push();
-        g = f;
-        g.node = NO_PROFILE_NODE;
-        if (profile.on) {
-            const uint32_t parent =
-                g.interrupt >= 0 ? interrupt_root(g.interrupt) : (frames.size() == 1 ? TOP_NODE : frames[frames.size() - 2].node);
-            g.node = profile_child(parent, g.code, g.function);
-            g.carried = 0;
-            g.partial = true;
-        }
+        frames.push() = f;
+        frames.back().node = NO_PROFILE_NODE;
     }
+    if (profile.on) profile_open_frames();
     if (halted) profile.halt_level = current_level();
     profile_resume(after);
 }
