@@ -118,7 +118,10 @@ ZX_ALWAYS_INLINE void close_innermost(uint64_t t) {
     frames.pop_back();
 }
 
+// Every frame, at a restart or when the stack has wrapped: their cycles until t count, but
+// none of their calls ended, so none counts as a whole call.
 void close_all(uint64_t t) {
+    for (CallFrame& f : frames) f.partial = true;
     while (!frames.empty()) close_innermost(t);
 }
 

@@ -714,6 +714,27 @@ done:       NOP
     EXPECT_EQ(sum, profile["total"].get<uint64_t>()) << a[14];
 }
 
+TEST_F(ConsoleTest, AMoveBackEndsNoCallOfTheProfile) {
+    load((std::string(NESTED_CALLS) + R"(
+inner:      NOP
+            NOP
+            RET
+)").c_str());
+    history_start();
+    const auto a = run({"profile on", "until inner", "step", "rs 1", "profile"});
+    history_stop();
+    ASSERT_EQ(a.size(), 5u);
+    const auto profile = nlohmann::json::parse(a[4]);
+    unsigned seen = 0;
+    for (const auto& f : profile["functions"]) {
+        if (f["symbol"] != "inner" && f["symbol"] != "outer") continue;
+        ++seen;
+        EXPECT_EQ(f["calls"], 2) << "entered, and entered again by the replay: " << f;
+        EXPECT_TRUE(f["min"].is_null()) << "no call of it has ended: " << f;
+    }
+    EXPECT_EQ(seen, 2u) << a[4];
+}
+
 TEST_F(ConsoleTest, ReverseCommandsWithoutAHistorySaySo) {
     const auto a = run({"reverse-step", "rc", "history", "goto 1"});
     ASSERT_EQ(a.size(), 4u);
