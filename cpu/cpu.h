@@ -95,7 +95,6 @@ struct MachineRegsT {
     uint8_t& flags() { return reg_file[PS1]; }
     uint8_t working_offset(unsigned k) const { return static_cast<uint8_t>((reg_file[PS0] & 0xF8u) + k); }
     uint8_t* working(unsigned k) const { return INTERNAL_RAM + working_offset(k); }
-    LogByte& working_log(unsigned k) const { return log_of(working(k)); }
     void window_moved() {}
     uint16_t pc() const { return ::pc; }
     void jump(uint16_t to) { ::pc = to; }
@@ -183,7 +182,6 @@ struct HostRegsT {
     ZX_ALWAYS_INLINE uint8_t working_offset(unsigned k) const {
         return static_cast<uint8_t>(working(k) - INTERNAL_RAM);
     }
-    ZX_ALWAYS_INLINE LogByte& working_log(unsigned k) const { return log_of(working(k)); }
     ZX_ALWAYS_INLINE void window_moved() {
         const unsigned window = reg_file[PS0] & 0xF8u;
         regs = INTERNAL_RAM + window;

@@ -24,17 +24,30 @@
 // The window is the handler's (R::working, cpu/cpu.h); the forms without R are the
 // machine's own, for code outside the CPU.
 
+// The logged builds take the register's host address once, for the byte and its mark.
 template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE uint8_t read_working(const R& cpu, unsigned k) {
+    if constexpr (logged(Hooks)) {
+        const uint8_t* const at = cpu.working(k);
+        const uint8_t v = *at;
+        if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(cpu.working_offset(k), v);
+        mark(log_of(at), LOG_READ);
+        return v;
+    }
     const uint8_t v = *cpu.working(k);
     if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_read_bp(cpu.working_offset(k), v);
-    if (logged(Hooks)) mark(cpu.working_log(k), LOG_READ);
     return v;
 }
 template <Access Hooks = Access::Hooked, class R>
 ZX_ALWAYS_INLINE void write_working(const R& cpu, unsigned k, uint8_t v) {
+    if constexpr (logged(Hooks)) {
+        uint8_t* const at = cpu.working(k);
+        if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(cpu.working_offset(k), v);
+        mark(log_of(at), LOG_WRITE);
+        *at = v;
+        return;
+    }
     if (hooked(Hooks) && ZX_UNLIKELY(breakpoint_count)) check_mem_write_bp(cpu.working_offset(k), v);
-    if (logged(Hooks)) mark(cpu.working_log(k), LOG_WRITE);
     *cpu.working(k) = v;
 }
 ZX_ALWAYS_INLINE uint8_t working_reg_address(unsigned k) { return MachineRegs().working_offset(k); }
@@ -58,8 +71,8 @@ ZX_ALWAYS_INLINE uint16_t read_pair(const R& cpu, unsigned field) {
         check_mem_read_bp(cpu.working_offset(k + 1), lo);
     }
     if (logged(Hooks)) {
-        mark(cpu.working_log(k), LOG_READ);
-        mark(cpu.working_log(k + 1), LOG_READ);
+        mark(log_of(at), LOG_READ);
+        mark(log_of(at + 1), LOG_READ);
     }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
@@ -73,8 +86,8 @@ ZX_ALWAYS_INLINE void write_pair(const R& cpu, unsigned field, uint16_t w) {
         check_mem_write_bp(cpu.working_offset(k + 1), lo);
     }
     if (logged(Hooks)) {
-        mark(cpu.working_log(k), LOG_WRITE);
-        mark(cpu.working_log(k + 1), LOG_WRITE);
+        mark(log_of(at), LOG_WRITE);
+        mark(log_of(at + 1), LOG_WRITE);
     }
     at[0] = hi;
     at[1] = lo;
