@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__GNUC__)
 #define ZX_HOOKS_INLINE inline __attribute__((always_inline))
@@ -48,6 +49,13 @@ enum : uint8_t { LOG_OPCODE = 1, LOG_OPERAND = 2, LOG_READ = 4, LOG_WRITE = 8, L
 // other state of the machine (a plain byte store may change anything).
 enum class LogByte : uint8_t {};
 ZX_HOOKS_INLINE void mark(LogByte& b, uint8_t flags) { b = static_cast<LogByte>(static_cast<uint8_t>(b) | flags); }
+// Two neighbouring bytes (a word operand, a register pair, a word in memory) with one OR.
+ZX_HOOKS_INLINE void mark_two(LogByte* b, uint8_t flags) {
+    uint16_t w;
+    std::memcpy(&w, b, 2);
+    w = static_cast<uint16_t>(w | flags * 0x0101u);
+    std::memcpy(b, &w, 2);
+}
 // Where the marks go: the shadow of the machine's memory (log_of, core/machine.h).
 
 // ---- What a debugger supplies ----

@@ -183,9 +183,7 @@ ZX_ALWAYS_INLINE uint16_t cpu_read_word(uint16_t a) {
     if (!hooked(Hooks) && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
         const uint8_t* const at = &page_byte(read_bases, a);
         if (logged(Hooks)) {
-            LogByte* const log = &read_log(a);
-            mark(log[0], LOG_READ);
-            mark(log[1], LOG_READ);
+            mark_two(&read_log(a), LOG_READ);
         }
         return static_cast<uint16_t>((at[0] << 8) | at[1]);
     }
@@ -197,9 +195,7 @@ ZX_ALWAYS_INLINE void cpu_write_word(uint16_t a, uint16_t w) {
     if (!hooked(Hooks) && ZX_LIKELY((a & 0x0FFFu) != 0x0FFFu)) {
         uint8_t* const at = &page_byte(write_bases, a);
         if (logged(Hooks)) {
-            LogByte* const log = &write_log(a);
-            mark(log[0], LOG_WRITE);
-            mark(log[1], LOG_WRITE);
+            mark_two(&write_log(a), LOG_WRITE);
         }
         at[0] = static_cast<uint8_t>(w >> 8);
         at[1] = static_cast<uint8_t>(w);

@@ -229,9 +229,7 @@ struct HostRegsT {
     }
     ZX_ALWAYS_INLINE uint16_t fetch_word() {
         if (Logged) {
-            LogByte* const log = code_log();
-            mark(log[0], LOG_OPERAND);
-            mark(log[1], LOG_OPERAND);
+            mark_two(code_log(), LOG_OPERAND);
         }
         const uint8_t* const at = reinterpret_cast<const uint8_t*>(ip);
         ip += 2;

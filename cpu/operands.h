@@ -71,8 +71,7 @@ ZX_ALWAYS_INLINE uint16_t read_pair(const R& cpu, unsigned field) {
         check_mem_read_bp(cpu.working_offset(k + 1), lo);
     }
     if (logged(Hooks)) {
-        mark(log_of(at), LOG_READ);
-        mark(log_of(at + 1), LOG_READ);
+        mark_two(&log_of(at), LOG_READ);
     }
     return static_cast<uint16_t>((hi << 8) | lo);
 }
@@ -86,8 +85,7 @@ ZX_ALWAYS_INLINE void write_pair(const R& cpu, unsigned field, uint16_t w) {
         check_mem_write_bp(cpu.working_offset(k + 1), lo);
     }
     if (logged(Hooks)) {
-        mark(log_of(at), LOG_WRITE);
-        mark(log_of(at + 1), LOG_WRITE);
+        mark_two(&log_of(at), LOG_WRITE);
     }
     at[0] = hi;
     at[1] = lo;
