@@ -141,9 +141,10 @@ void close_passed(uint16_t from, uint64_t t) {
     }
 }
 
-// Opens a frame for function at level (a call's, or an interrupt's when interrupt >= 0).
-ZX_ALWAYS_INLINE void push_frame(uint16_t function, uint16_t site, uint16_t sp, uint16_t return_at, int interrupt,
-                                 uint32_t level, uint64_t t) {
+// Opens a frame for function at level (a call's, or an interrupt's when interrupt >= 0),
+// whose entry byte is at host address code.
+ZX_ALWAYS_INLINE void push_frame(uint16_t function, uintptr_t code, uint16_t site, uint16_t sp, uint16_t return_at,
+                                 int interrupt, uint32_t level, uint64_t t) {
     if (ZX_UNLIKELY(frames.size() >= MAX_CALL_FRAMES)) close_all(t);
     const uint32_t parent = interrupt >= 0 ? interrupt_root(interrupt) : parent_node();
     CallFrame& f = frames.push();
@@ -152,10 +153,31 @@ ZX_ALWAYS_INLINE void push_frame(uint16_t function, uint16_t site, uint16_t sp, 
     f.sp = sp;
     f.return_at = return_at;
     f.interrupt = static_cast<int8_t>(interrupt);
-    f.code = code_of(function);
+    f.code = code;
     f.level = level;
     f.node = NO_PROFILE_NODE;
     if (profile.on) open_profiled(f, parent, t, true);
+}
+
+// The last call, while nothing else has happened since: most calls of a run are of small
+// functions that return before they call, push and pop, halt or are interrupted, and such
+// a call and its RET are counted together, without a frame. Anything else that happens,
+// and anything that looks at the frames, opens its frame first (settle).
+struct PendingCall {
+    bool open = false;
+    uint16_t site, target, return_at;
+    uintptr_t code;
+    uint64_t time;
+};
+PendingCall pending;
+
+ZX_NOINLINE void open_pending() {
+    pending.open = false;
+    push_frame(pending.target, pending.code, pending.site, pending.return_at, pending.return_at, -1, current_level(),
+               pending.time);
+}
+ZX_ALWAYS_INLINE void settle() {
+    if (ZX_UNLIKELY(pending.open)) open_pending();
 }
 
 // The profile's nodes of the open frames, which it knows from now on only: their calls
@@ -194,6 +216,7 @@ uint32_t profile_child(uint32_t parent, uintptr_t code, uint16_t address) {
 }
 
 void profile_pause(uint64_t t) {
+    settle();
     if (!profile.on) return;
     // The halt first: its time is away from the frames of its level.
     if (halted) {
@@ -215,6 +238,7 @@ void profile_pause(uint64_t t) {
 }
 
 void profile_resume(uint64_t t) {
+    settle();
     if (!profile.on) return;
     profile.resumed = t;
     for (CallFrame& f : frames) {
@@ -230,6 +254,7 @@ void follow_program(FollowUser user, bool on) {
     const uint8_t before = watch_users;
     watch_users = static_cast<uint8_t>(on ? watch_users | user : watch_users & ~user);
     if ((before != 0) == (watch_users != 0)) return;
+    pending.open = false;
     frames.clear();
     kept.clear();
     stack_moved = false;
@@ -240,12 +265,16 @@ void follow_program(FollowUser user, bool on) {
 
 bool following(FollowUser user) { return (watch_users & user) != 0; }
 
-const CallFrames& call_frames() { return frames; }
+const CallFrames& call_frames() {
+    settle();
+    return frames;
+}
 bool call_stack_halted() { return halted; }
 
 // ---- The profile's start and stop (profiler.cpp) ----
 
 void profile_start_at(uint64_t t) {
+    settle();
     if (profile.on) return;
     if (profile.nodes.empty()) reset_nodes();
     profile.on = true;
@@ -273,14 +302,10 @@ void profile_clear_at(uint64_t t) {
 // ---- The CPU's reports ----
 
 namespace {
-// A call with no room left, or to a child the profile does not have at hand.
-ZX_NOINLINE void call_entered(uint16_t site, uint16_t target, uint16_t return_at, uint64_t time) {
-    push_frame(target, site, return_at, return_at, -1, current_level(), time);
-}
-
 // Any return but the common one (from the innermost call, by RET, while the stack pointer
 // passes no other frame).
 ZX_NOINLINE void return_taken(uint16_t return_at, bool from_interrupt, uint64_t time) {
+    settle();
     if (ZX_LIKELY(!frames.empty() && frames.back().return_at == return_at)) {
         close_innermost(time);  // from the innermost call
     } else {
@@ -294,63 +319,71 @@ ZX_NOINLINE void return_taken(uint16_t return_at, bool from_interrupt, uint64_t 
     // The pointer before the return: at the return address, or at PS1 below it.
     close_passed(from_interrupt ? stack_above(return_at, 0xFFFFu) : return_at, time);
 }
+
+// Whether a RET from return_at, the pointer rising to return_at + 2, passes the area of
+// the innermost open frame: its return address at return_at - 1 or return_at (mod 100h,
+// which the 8-bit stack wraps at; a 16-bit stack only takes the long way more often).
+ZX_ALWAYS_INLINE bool passes_innermost(uint16_t return_at) {
+    return !frames.empty() && ((frames.back().return_at + 1u - return_at) & 0xFFu) <= 1;
+}
+
+// The pending call's RET: one whole call of its function, from the caller's node.
+ZX_ALWAYS_INLINE void count_pending_call(uint64_t time) {
+    ProfileNode& n = profile.nodes[child_node(parent_node(), pending.code, pending.target)];
+    const uint64_t whole = since(time, pending.time);
+    ++n.calls;
+    n.inclusive += whole;
+    count_whole(n, whole);
+}
 }  // namespace
 
-// The two reports of most of a run, a call and its return, take the short way: a call
-// whose child node was the one reached last from the caller, and a RET from the innermost
-// call whose stack pointer, two bytes up, passes no other frame's area.
+// A call waits as the pending one (the one before it, if still pending, opens its frame:
+// this call is inside it); its RET counts it whole. A RET of an open frame takes the short
+// way while it is the innermost frame's, by RET, and passes no other frame.
 void report_call_entered(uint16_t site, uint16_t target, uint16_t cycles) {
     const uint64_t time = machine_time(cycles);
     const uint16_t return_at = stack_top();
-    if (ZX_UNLIKELY(frames.size() >= MAX_CALL_FRAMES)) return call_entered(site, target, return_at, time);
-    const uintptr_t code = code_of(target);
-    uint32_t node = NO_PROFILE_NODE;
-    if (profile.on) {
-        const ProfileNode& p = profile.nodes[parent_node()];
-        if (ZX_UNLIKELY(p.last_child_code != code || p.last_child == NO_PROFILE_NODE))
-            return call_entered(site, target, return_at, time);
-        node = p.last_child;
-    }
-    const uint32_t level = current_level();
-    CallFrame& f = frames.push();
-    f.function = target;
-    f.call_site = site;
-    f.sp = return_at;
-    f.return_at = return_at;
-    f.interrupt = -1;
-    f.code = code;
-    f.level = level;
-    f.node = node;
-    if (node != NO_PROFILE_NODE) {
-        ++profile.nodes[node].calls;
-        f.start = own_time(level, time);
-        f.entered = time;
-        f.carried = 0;
-        f.partial = false;
-    }
+    settle();
+    pending.site = site;
+    pending.target = target;
+    pending.return_at = return_at;
+    pending.code = code_of(target);
+    pending.time = time;
+    pending.open = true;
 }
 
 void report_return_taken(bool from_interrupt, uint16_t cycles) {
     const uint64_t time = machine_time(cycles);
     const uint16_t return_at = stack_above(stack_top(), 0xFFFEu);  // the pop went past it
-    if (ZX_UNLIKELY(from_interrupt || frames.empty())) return return_taken(return_at, from_interrupt, time);
+    if (ZX_UNLIKELY(from_interrupt)) return return_taken(return_at, true, time);
+    if (pending.open) {
+        if (ZX_UNLIKELY(pending.return_at != return_at || passes_innermost(return_at)))
+            return return_taken(return_at, false, time);
+        pending.open = false;
+        if (profile.on) count_pending_call(time);
+        return;
+    }
+    if (ZX_UNLIKELY(frames.empty())) return return_taken(return_at, false, time);
     const CallFrame& f = frames.back();
     if (ZX_UNLIKELY(f.return_at != return_at || f.interrupt >= 0)) return return_taken(return_at, false, time);
-    // The pointer rises to return_at + 2: it passes an outer frame whose return address lies
-    // at return_at - 1 or return_at (mod 100h, which the 8-bit stack wraps at).
     if (frames.size() > 1 && ZX_UNLIKELY(((frames[frames.size() - 2].return_at + 1u - return_at) & 0xFFu) <= 1))
         return return_taken(return_at, false, time);
     close_innermost(time);
 }
 
 void report_interrupt_entered(int n, uint16_t from, uint64_t time) {
+    settle();
     const uint16_t sp = stack_top();
-    push_frame(pc, from, sp, stack_above(sp, 1), n, current_level() + 1, time);
+    push_frame(pc, code_of(pc), from, sp, stack_above(sp, 1), n, current_level() + 1, time);
 }
 
-void report_stack_rose(uint16_t from, uint64_t time) { close_passed(from, time); }
+void report_stack_rose(uint16_t from, uint64_t time) {
+    settle();
+    close_passed(from, time);
+}
 
 void report_halt(bool now_halted, uint64_t time) {
+    settle();
     if (!now_halted) {
         end_halt(time);
         return;
@@ -364,6 +397,7 @@ void report_halt(bool now_halted, uint64_t time) {
 }
 
 void report_checkpoint(uint64_t steps) {
+    settle();
     // A checkpoint at or before a kept one starts a new future: the old one is gone.
     while (!kept.empty() && kept.back().steps >= steps) kept.pop_back();
     // The history drops its oldest checkpoints; keep no more than it holds.
@@ -390,6 +424,7 @@ void report_rewound(uint64_t steps, uint64_t before, uint64_t after) {
 }
 
 void report_restart(uint64_t before, uint64_t after) {
+    settle();
     end_halt(before);
     halted = halt_state != 0;
     close_all(before);
@@ -426,6 +461,7 @@ std::string frame_function_name(const CallFrame& frame) {
 }
 
 std::string backtrace_json() {
+    settle();
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = frames.size(); i-- > 0;) {
         const CallFrame& f = frames[i];
@@ -441,6 +477,7 @@ std::string backtrace_json() {
 }
 
 std::string backtrace_text() {
+    settle();
     if (frames.empty()) return watch_active ? "No call is open.\n" : "Calls are not followed.\n";
     std::string out;
     for (std::size_t i = frames.size(); i-- > 0;) {
