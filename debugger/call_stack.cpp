@@ -160,9 +160,10 @@ ZX_ALWAYS_INLINE void push_frame(uint16_t function, uintptr_t code, uint16_t sit
 }
 
 // The last call, while nothing else has happened since: most calls of a run are of small
-// functions that return before they call, push and pop, halt or are interrupted, and such
-// a call and its RET are counted together, without a frame. Anything else that happens,
-// and anything that looks at the frames, opens its frame first (settle).
+// functions that return before they call, pop, halt or are interrupted, and such
+// a call and its RET are counted together, without a frame. Anything else that happens
+// (a call, a rise of the stack pointer, an interrupt, a halt, a checkpoint, a restart),
+// and anything that looks at the frames or the profile, opens its frame first (settle).
 struct PendingCall {
     bool open = false;
     uint16_t site, target, return_at;
