@@ -649,6 +649,24 @@ inner:      NOP
     EXPECT_EQ(a[7], failure("profile takes on, off or reset, or nothing for the report (column 9)"));
 }
 
+TEST_F(ConsoleTest, FinishRunsToTheReturnOfTheCallNotToARetUsedAsAJump) {
+    load((std::string(NESTED_CALLS) + R"(
+inner:      MOVW rr0,#cont
+            PUSHW rr0
+            RET
+cont:       NOP
+            RET
+)").c_str());
+    uint16_t outer = 0;
+    for (const AsmSymbol& s : program_.symbols)
+        if (s.name == "outer") outer = static_cast<uint16_t>(s.value);
+    const auto a = run({"until inner", "finish", "bt"});
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_NE(a[1].find("\"pc\": " + std::to_string(outer + 3) + ", \"reason\": \"finish\""), std::string::npos)
+        << "back in outer after its CALL of inner: " << a[1];
+    EXPECT_EQ(a[2].find("\"symbol\":\"inner\""), std::string::npos) << a[2];
+}
+
 TEST_F(ConsoleTest, BtAndCoverageAnswerInTextToo) {
     const auto a = run({"until bump", "bt", "coverage"}, false);
     ASSERT_GE(a.size(), 4u);
