@@ -74,7 +74,7 @@ void touch_point(int column, int row) {
 void stylus_down(int x, int y, int width, int height) {
     if (width <= 0 || height <= 0) return;
     if (x > 2) x -= 2;
-    // Points beyond the picture (a drag outside the client area) clamp to its edge.
+    // Points beyond the picture clamp to its edge.
     int column = (13 * x) / width;
     int row = ((100 * y) / height) / 10;
     if (column > 12) column = 12;

@@ -66,6 +66,8 @@ int32_t clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v >
 
 // The console buttons that keys hold down now, bit n for Button n.
 unsigned buttons_held_by_keys = 0;
+// Whether the mouse holds the stylus down on the picture.
+bool stylus_held_by_mouse = false;
 
 }  // namespace
 
@@ -134,11 +136,33 @@ bool handle_key(PcKey key, bool down) {
     }
 }
 
-void release_held_keys() {
+void release_held_input() {
     for (unsigned b = 0; b < static_cast<unsigned>(Button::NONE); ++b)
         if (buttons_held_by_keys & (1u << b)) console_button(static_cast<Button>(b), false);
     buttons_held_by_keys = 0;
     if (rewind_held) hold_rewind(false);
+    mouse_stylus_release();
+}
+
+// ---- The mouse as the stylus ----
+
+bool mouse_stylus_press(int x, int y, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    stylus_down(x, y, width, height);
+    stylus_held_by_mouse = true;
+    return true;
+}
+
+bool mouse_stylus_move(int x, int y, int width, int height) {
+    if (!stylus_held_by_mouse || (x >= 0 && y >= 0 && x < width && y < height)) return false;
+    mouse_stylus_release();
+    return true;
+}
+
+void mouse_stylus_release() {
+    if (!stylus_held_by_mouse) return;
+    stylus_held_by_mouse = false;
+    stylus_up();
 }
 
 std::string step_constant_text() {

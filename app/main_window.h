@@ -23,9 +23,23 @@ Button button_of_key(PcKey key);
 // shown in the disassembly window (step_constant_text gives the text).
 bool handle_key(PcKey key, bool down);
 std::string step_constant_text();
-// Lets go of every console button that a key holds, and of a held Backspace: called when
-// the window loses the keyboard or its menu takes it, as the key-ups then go elsewhere.
-void release_held_keys();
+// Lets go of every console button that a key holds, of a held Backspace and of the stylus
+// the mouse holds: called when the window loses the keyboard or its menu takes it, as the
+// key-ups and the button's release then go elsewhere.
+void release_held_input();
+
+// ---- The mouse as the stylus ----
+// A left-button press at client point (x, y) of the width x height picture: the stylus
+// down there (stylus_down). True when the mouse now holds it: the window then keeps the
+// mouse until the button comes up, so that the release comes back to it.
+bool mouse_stylus_press(int x, int y, int width, int height);
+// The mouse at (x, y) with the button down: a point off the picture lifts the stylus, as
+// a stylus slid off the touch panel; inside it the contact stays where it was pressed.
+// True when this lifted it (the window lets the mouse go).
+bool mouse_stylus_move(int x, int y, int width, int height);
+// The button released, or the mouse taken away: the stylus the mouse holds is lifted
+// (stylus_up); nothing when it holds none.
+void mouse_stylus_release();
 
 // ---- Menu commands ----
 enum class Command {

@@ -178,13 +178,29 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
             // letter) keep their meaning.
             return wparam == VK_F10;
         case WM_LBUTTONDOWN: {
+            // The window keeps the mouse while the stylus is down, so the release comes here
+            // wherever the button goes up.
             RECT client;
-            if (GetClientRect(window, &client))
-                stylus_down(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), client.right, client.bottom);
+            if (GetClientRect(window, &client) &&
+                mouse_stylus_press(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), client.right, client.bottom))
+                SetCapture(window);
+            return TRUE;
+        }
+        case WM_MOUSEMOVE: {
+            RECT client;
+            if (GetClientRect(window, &client) &&
+                mouse_stylus_move(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam), client.right, client.bottom) &&
+                GetCapture() == window)
+                ReleaseCapture();
             return TRUE;
         }
         case WM_LBUTTONUP:
-            stylus_up();
+            mouse_stylus_release();
+            if (GetCapture() == window) ReleaseCapture();
+            return TRUE;
+        case WM_CAPTURECHANGED:
+            // Another window took the mouse: the release will not come here. The keys stay.
+            if (reinterpret_cast<HWND>(lparam) != window) mouse_stylus_release();
             return TRUE;
         case WM_PAINT: {
             // The background is painted first, so the picture drawn after it stays.
@@ -254,14 +270,14 @@ PcKey pc_key(WPARAM virtual_key) {
     }
 }
 
-void release_keys_on_leaving(UINT message, WPARAM wparam) {
+void release_input_on_leaving(UINT message, WPARAM wparam) {
     if (message == WM_KILLFOCUS || message == WM_ENTERMENULOOP || message == WM_CANCELMODE ||
         (message == WM_ACTIVATE && LOWORD(wparam) == WA_INACTIVE))
-        release_held_keys();
+        release_held_input();
 }
 
 void keyboard_handler(HWND window, UINT message, WPARAM key, LPARAM flags) {
-    release_keys_on_leaving(message, key);
+    release_input_on_leaving(message, key);
     if (!is_key_message(message)) return;
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     if (down && opens_a_menu(window, key, flags)) return;

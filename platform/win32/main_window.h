@@ -18,12 +18,13 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
 // Every message of the main window and every key message of the disassembly window passes
 // through it, with the window whose menu bar an Alt+letter opens: such a key-down is left
 // to the menu. It acts on WM_KEYDOWN, WM_SYSKEYDOWN, WM_KEYUP and WM_SYSKEYUP, and on the
-// messages of release_keys_on_leaving.
+// messages of release_input_on_leaving.
 void keyboard_handler(HWND window, UINT message, WPARAM key, LPARAM flags);
-// Lets go of every console button that a key holds when the window's key-ups go elsewhere
-// from now on: it loses the keyboard (WM_KILLFOCUS, WM_ACTIVATE inactive), its menu loop
-// begins (WM_ENTERMENULOOP) or a mode is cancelled (WM_CANCELMODE).
-void release_keys_on_leaving(UINT message, WPARAM wparam);
+// Lets go of every console button that a key holds, and lifts the stylus the mouse holds,
+// when the window's key-ups and button-up go elsewhere from now on: it loses the keyboard
+// (WM_KILLFOCUS, WM_ACTIVATE inactive), its menu loop begins (WM_ENTERMENULOOP) or a mode
+// is cancelled (WM_CANCELMODE).
+void release_input_on_leaving(UINT message, WPARAM wparam);
 
 // Brings the Misc menu's speed and sound items in line with the settings (the current
 // choice greyed) and File > Stop Recording with the movie (the menu does so again whenever

@@ -202,8 +202,35 @@ def group_input():
               hexes(up))
         if up:
             count = up[7]
+    stylus_leaving_the_window(app, screen, count)
     keys_leaving_the_window(app, folder, screen)
     stop(app, "input")
+
+
+def stylus_leaving_the_window(app, screen, count):
+    """A press on the picture dragged inside it keeps its contact; dragged on out of the
+    window it lifts the stylus there (the touch interrupt of a release), and the button
+    released out there changes nothing more."""
+    touch(app, 3, 2)
+    pressed = screen.read_until(touch_view(3, 2) + [(count + 1) & 0xFF])
+    ox, oy = app.client_origin(SIDE, SIDE)
+    x, y = grid_click_point(9, 7)
+    xdotool("mousemove", "--window", app.window, ox + x, oy + y)
+    dragged = screen.read()
+    wx, wy, width, height = geometry(app.window)
+    outside_x = wx + width + 60 if wx + width + 60 < 1280 else max(wx - 60, 0)
+    xdotool("mousemove", outside_x, wy + height // 2)
+    left = screen.read_until(IDLE[:7] + [(count + 2) & 0xFF])
+    release()
+    released = screen.read()
+    check("input: a press at grid point 3,2 touches it", pressed is not None and pressed[:8] == touch_view(3, 2) +
+          [(count + 1) & 0xFF], hexes(pressed))
+    check("input: a drag inside the picture keeps the contact where it was pressed",
+          dragged is not None and dragged[:8] == touch_view(3, 2) + [(count + 1) & 0xFF], hexes(dragged))
+    check("input: the drag leaving the window lifts the stylus, with the touch interrupt",
+          left is not None and left[:8] == IDLE[:7] + [(count + 2) & 0xFF], hexes(left))
+    check("input: the button released outside the window leaves the stylus up and raises no interrupt",
+          released is not None and released[:8] == IDLE[:7] + [(count + 2) & 0xFF], hexes(released))
 
 
 def idle_after(screen, label, what):

@@ -63,7 +63,7 @@ TEST_F(MainWindowRules, ReleasingHeldKeysLetsGoOfTheKeysButtonsAndTheRewindOnly)
     history_start();
     handle_key(PcKey::BACKSPACE, true);
     ASSERT_TRUE(rewind_held);
-    release_held_keys();
+    release_held_input();
     EXPECT_EQ(key_matrix[13], 0xFFFF);
     EXPECT_EQ(key_matrix[14], 0xFFFF & ~0x02);  // X still held (P0 bit 1)
     EXPECT_EQ(port_input_latch[0], 0xFF & ~0x02);
@@ -71,10 +71,74 @@ TEST_F(MainWindowRules, ReleasingHeldKeysLetsGoOfTheKeysButtonsAndTheRewindOnly)
     EXPECT_EQ(port_input_latch[2], 0xFF);
     EXPECT_FALSE(rewind_held);
     handle_key(PcKey::A, true);  // a key pressed after it holds its button again
-    release_held_keys();
+    release_held_input();
     EXPECT_EQ(key_matrix[13], 0xFFFF);
     console_button(Button::X, false);
     history_stop();
+}
+
+// Grid point 2,1 of a 200 x 160 picture, where every press of these tests lands.
+constexpr int PRESS_X = 40, PRESS_Y = 30;
+bool grid_is_free() {
+    for (int k = 0; k <= 12; ++k)
+        if (key_matrix[k] != 0xFFFF) return false;
+    return port_input_latch[0] == 0xFF && port_input_latch[1] == 0xFF && port_input_latch[2] == 0xFF;
+}
+bool touches_2_1() {
+    for (int k = 0; k <= 12; ++k)
+        if (key_matrix[k] != (k == 2 ? 0xFFFF & ~0x02 : 0xFFFF)) return false;
+    return port_input_latch[0] == (0xFF & ~0x02) && port_input_latch[1] == (0xFF & ~0x10) &&
+           port_input_latch[2] == 0xFF;
+}
+
+TEST_F(MainWindowRules, TheMouseStylusLiftsWhenItsDragLeavesThePictureAndNotAgainOnTheRelease) {
+    reg_file[P3C] = 0x80;  // the touch interrupt on
+    struct {
+        int x, y;
+        bool lifts;
+    } moves[] = {{0, 0, false},   {199, 159, false}, {150, 10, false}, {-1, 50, true},
+                 {200, 50, true}, {50, -1, true},    {50, 160, true},  {-400, 900, true}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(std::to_string(m.x) + "," + std::to_string(m.y));
+        ASSERT_TRUE(mouse_stylus_press(PRESS_X, PRESS_Y, 200, 160));
+        ASSERT_TRUE(touches_2_1());
+        reg_file[IR1] = 0;
+        EXPECT_EQ(mouse_stylus_move(m.x, m.y, 200, 160), m.lifts);
+        EXPECT_EQ(m.lifts ? grid_is_free() : touches_2_1(), true);  // inside, the contact stays put
+        EXPECT_EQ(reg_file[IR1], m.lifts ? 0x04 : 0x00);
+        reg_file[IR1] = 0;
+        EXPECT_FALSE(mouse_stylus_move(m.x, m.y, 200, 160));  // lifted once
+        mouse_stylus_release();
+        EXPECT_TRUE(grid_is_free());
+        EXPECT_EQ(reg_file[IR1], m.lifts ? 0x00 : 0x04);  // the release of a lifted stylus is nothing
+        reg_file[IR1] = 0;
+        mouse_stylus_release();
+        EXPECT_EQ(reg_file[IR1], 0x00);
+    }
+    EXPECT_FALSE(mouse_stylus_press(5, 5, 0, 160));  // no picture: no stylus, nothing to keep the mouse for
+    EXPECT_FALSE(mouse_stylus_press(5, 5, 200, 0));
+    EXPECT_TRUE(grid_is_free());
+    EXPECT_FALSE(mouse_stylus_move(-1, -1, 200, 160));
+    mouse_stylus_release();
+    EXPECT_EQ(reg_file[IR1], 0x00);
+}
+
+TEST_F(MainWindowRules, ReleasingHeldInputLiftsTheStylusOfTheMouseOnly) {
+    reg_file[P3C] = 0x80;
+    mouse_stylus_press(PRESS_X, PRESS_Y, 200, 160);
+    handle_key(PcKey::UP, true);
+    reg_file[IR1] = 0;
+    release_held_input();
+    EXPECT_TRUE(grid_is_free());
+    EXPECT_EQ(key_matrix[13], 0xFFFF);
+    EXPECT_EQ(reg_file[IR1], 0x04);  // lifted as a release would
+    reg_file[IR1] = 0;
+    mouse_stylus_release();  // the button-up that comes later
+    EXPECT_EQ(reg_file[IR1], 0x00);
+    touch_point(2, 1);  // the console's touch command, not the mouse
+    release_held_input();
+    EXPECT_TRUE(touches_2_1());
+    stylus_up();
 }
 
 TEST_F(MainWindowRules, F9AndF10AskTheQuitQuestionOnKeyDownOnly) {

@@ -449,6 +449,67 @@ TEST_F(MainWindowTest, ClicksTouchTheGridPointAndRequestTheTouchInterrupt) {
     EXPECT_EQ(reg_file[IR1], 0);
 }
 
+// Grid point 2,1 of the 200 x 160 picture is pressed; whether it is still touched.
+bool touching_2_1() { return key_matrix[2] == (0xFFFF & ~0x02); }
+
+TEST_F(MainWindowTest, ThePressedStylusKeepsTheMouseAndLiftsWhenTheButtonUpCannotComeBack) {
+    write_reg(LCH, 0);
+    write_reg(LCV, 0x20);  // 200 x 160
+    size_window(window, 1);
+    reg_file[P3C] = 0x80;
+    HWND other = CreateWindowA("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
+    // What comes while the button is down: whether the stylus lifts, and whether the
+    // buttons that keys hold are let go with it.
+    struct {
+        const char* what;
+        UINT message;
+        WPARAM wparam;
+        LPARAM lparam;
+        bool lifts, keys_go;
+    } cases[] = {
+        {"another window takes the mouse", WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(other), true, false},
+        {"a mode is cancelled", WM_CANCELMODE, 0, 0, true, true},
+        {"deactivated", WM_ACTIVATE, WA_INACTIVE, 0, true, true},
+        {"the keyboard goes", WM_KILLFOCUS, 0, 0, true, true},
+        {"the menu loop", WM_ENTERMENULOOP, FALSE, 0, true, true},
+        {"activated", WM_ACTIVATE, WA_ACTIVE, 0, false, false},
+        {"a drag inside the picture", WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(199, 159), false, false},
+        {"a drag off its left", WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(-3, 80), true, false},
+        {"a drag off its bottom", WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 160), true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessageA(window, WM_KEYDOWN, VK_UP, 1);
+        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 30));
+        ASSERT_TRUE(touching_2_1());
+        EXPECT_EQ(GetCapture(), window);
+        reg_file[IR1] = 0;
+        SendMessageA(window, c.message, c.wparam, c.lparam);
+        EXPECT_EQ(touching_2_1(), !c.lifts);
+        EXPECT_EQ(reg_file[IR1], c.lifts ? 0x04 : 0x00);
+        EXPECT_EQ(key_matrix[13], c.keys_go ? 0xFFFF : 0xFFFF & ~0x01);
+        if (c.message == WM_MOUSEMOVE && c.lifts) {
+            EXPECT_NE(GetCapture(), window);  // the mouse let go
+        }
+        reg_file[IR1] = 0;
+        SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(40, 30));
+        EXPECT_EQ(reg_file[IR1], c.lifts ? 0x00 : 0x04);  // a lifted stylus does not lift again
+        for (int k = 0; k <= 12; ++k) EXPECT_EQ(key_matrix[k], 0xFFFF) << k;
+        EXPECT_NE(GetCapture(), window);
+        SendMessageA(window, WM_KEYUP, VK_UP, 0xC0000001);
+    }
+    // The mouse really taken away: Windows tells the window that had it.
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, 30));
+    ASSERT_EQ(GetCapture(), window);
+    SetCapture(other);
+    EXPECT_FALSE(touching_2_1());
+    ReleaseCapture();
+    DestroyWindow(other);
+    reg_file[P3C] = 0;
+    reg_file[IR1] = 0;
+}
+
 std::vector<std::string> box_texts, box_captions;
 std::vector<int> box_answers;
 int record_box(const char* text, const char* caption, unsigned) {

@@ -556,7 +556,7 @@ void closing() {
 }
 
 INT_PTR CALLBACK disasm_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
-    release_keys_on_leaving(message, wparam);  // the buttons its keys hold
+    release_input_on_leaving(message, wparam);  // the buttons its keys hold
     switch (message) {
         case WM_INITDIALOG:
             set_up(dialog);
