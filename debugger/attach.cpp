@@ -25,4 +25,5 @@ void attach_debugger() {
                       report_restart,
                       report_checkpoint,
                       report_rewound};
+    take_call_reports();
 }

@@ -24,6 +24,7 @@ namespace {
 
 CallFrames frames;
 uint8_t watch_users;
+bool calls_followed;  // someone follows the calls: the reports keep the frames
 bool halted;
 
 // The frames open at each of the history's checkpoints since the program has been
@@ -254,17 +255,38 @@ void profile_resume(uint64_t t) {
 void follow_program(FollowUser user, bool on) {
     const uint8_t before = watch_users;
     watch_users = static_cast<uint8_t>(on ? watch_users | user : watch_users & ~user);
+    // The frames are kept while the call stack's viewers or the profiler follow; the log
+    // alone needs only the marks.
+    const bool calls_before = calls_followed;
+    calls_followed = (watch_users & (FOLLOW_CALL_STACK | FOLLOW_PROFILER)) != 0;
+    if (calls_followed != calls_before) {
+        pending.open = false;
+        frames.clear();
+        kept.clear();
+        halted = halt_state != 0;
+        take_call_reports();
+    }
     if ((before != 0) == (watch_users != 0)) return;
-    pending.open = false;
-    frames.clear();
-    kept.clear();
     stack_moved = false;
-    halted = halt_state != 0;
     watch_active = watch_users != 0;
     update_step_hooks();
 }
 
 bool following(FollowUser user) { return (watch_users & user) != 0; }
+
+void take_call_reports() {
+    const bool on = calls_followed;
+    const DebuggerHooks& none = no_debugger_hooks;
+    debugger_hooks.call = on ? report_call_entered : none.call;
+    debugger_hooks.ret = on ? report_return_taken : none.ret;
+    debugger_hooks.stack_rose = on ? report_stack_rose : none.stack_rose;
+    debugger_hooks.interrupt = on ? report_interrupt_entered : none.interrupt;
+    void (*const halt)(bool, uint64_t) = report_halt;  // not the CPU's template of that name
+    debugger_hooks.halt = on ? halt : none.halt;
+    debugger_hooks.restart = on ? report_restart : none.restart;
+    debugger_hooks.checkpoint = on ? report_checkpoint : none.checkpoint;
+    debugger_hooks.rewound = on ? report_rewound : none.rewound;
+}
 
 const CallFrames& call_frames() {
     settle();

@@ -36,6 +36,10 @@ struct CallFrame {
 enum FollowUser : uint8_t { FOLLOW_CALL_STACK = 1, FOLLOW_PROFILER = 2, FOLLOW_LOG = 4 };
 void follow_program(FollowUser user, bool on);
 bool following(FollowUser user);
+// The machine's hooks for the reports below: the reports while the call stack's viewers or
+// the profiler follow the program, nothing else (the log alone wants only the marks).
+// attach_debugger takes them, and follow_program whenever that changes.
+void take_call_reports();
 
 // A frame stack deeper than this has wrapped around its stack space: it starts anew.
 constexpr std::size_t MAX_CALL_FRAMES = 32768;

@@ -423,7 +423,10 @@ void console_end() {
         session.run.reset();
     }
     session.run_call.reset();
-    debugger_hooks = session.hooks_before;
+    // The hooks the session took, as they were (the others follow their own owners).
+    debugger_hooks.wait = session.hooks_before.wait;
+    debugger_hooks.mbox = session.hooks_before.mbox;
+    debugger_hooks.frame = session.hooks_before.frame;
     follow_program(FOLLOW_CALL_STACK, false);
     session.active = false;
 }

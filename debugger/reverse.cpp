@@ -93,7 +93,14 @@ struct ScanHooks {
         break_flag = false;
     }
     ~ScanHooks() {
-        debugger_hooks = saved;
+        // The hooks taken, as they were (the call reports follow their own owners).
+        debugger_hooks.wait = saved.wait;
+        debugger_hooks.exec_bp = saved.exec_bp;
+        debugger_hooks.mbox = saved.mbox;
+        debugger_hooks.trace_instruction = saved.trace_instruction;
+        debugger_hooks.trace_interrupt = saved.trace_interrupt;
+        debugger_hooks.trace_uart = saved.trace_uart;
+        debugger_hooks.trace_dma = saved.trace_dma;
         break_flag = stop;
     }
 };

@@ -20,6 +20,7 @@
 #include "core/state_file.h"
 #include "cpu/cpu.h"
 #include "debugger/breakpoints.h"
+#include "debugger/profiler.h"
 #include "debugger/console.h"
 #include "debugger/symbols.h"
 #include "debugger/trace.h"
@@ -665,6 +666,24 @@ cont:       NOP
     EXPECT_NE(a[1].find("\"pc\": " + std::to_string(outer + 3) + ", \"reason\": \"finish\""), std::string::npos)
         << "back in outer after its CALL of inner: " << a[1];
     EXPECT_EQ(a[2].find("\"symbol\":\"inner\""), std::string::npos) << a[2];
+}
+
+TEST_F(ConsoleTest, AProfileStartedInASessionGoesOnCountingAfterIt) {
+    load((std::string(NESTED_CALLS) + R"(
+inner:      NOP
+            RET
+)").c_str());
+    run({"profile on"});
+    ASSERT_TRUE(profiling());
+    break_flag = false;  // the session left the machine stopped
+    for (int i = 0; i < 12; ++i) cpu_step();  // into outer and inner, and back
+    const ProfileReport report = profile_report();
+    profile_stop();
+    profile_reset();
+    const auto inner = std::find_if(report.rows.begin(), report.rows.end(),
+                                    [](const ProfileRow& r) { return r.name == "inner"; });
+    ASSERT_NE(inner, report.rows.end()) << "the calls after the session are counted";
+    EXPECT_EQ(inner->calls, 1u);
 }
 
 TEST_F(ConsoleTest, BtAndCoverageAnswerInTextToo) {
