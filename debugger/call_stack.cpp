@@ -72,17 +72,16 @@ void reset_nodes() {
     profile.profiled = 0;
 }
 
-// A frame's profile from time t; counted: its call began now (not before the profile).
-ZX_ALWAYS_INLINE void open_profiled(CallFrame& f, uint32_t parent, uint64_t t, bool counted) {
+// The profile of a frame whose call begins at time t (frames open before the profile
+// began get theirs from profile_open_frames).
+ZX_ALWAYS_INLINE void open_profiled(CallFrame& f, uint32_t parent, uint64_t t) {
     f.node = child_node(parent, f.code, f.function);
-    if (counted) {
-        ++profile.nodes[f.node].calls;
-        if (f.interrupt >= 0) ++profile.nodes[parent].calls;
-    }
+    ++profile.nodes[f.node].calls;
+    if (f.interrupt >= 0) ++profile.nodes[parent].calls;
     f.start = own_time(f.level, t);
     f.entered = t;
     f.carried = 0;
-    f.partial = !counted;
+    f.partial = false;
 }
 
 ZX_ALWAYS_INLINE void count_whole(ProfileNode& n, uint64_t whole) {
@@ -157,7 +156,7 @@ ZX_ALWAYS_INLINE void push_frame(uint16_t function, uintptr_t code, uint16_t sit
     f.code = code;
     f.level = level;
     f.node = NO_PROFILE_NODE;
-    if (profile.on) open_profiled(f, parent, t, true);
+    if (profile.on) open_profiled(f, parent, t);
 }
 
 // The last call, while nothing else has happened since: most calls of a run are of small
@@ -344,10 +343,10 @@ ZX_NOINLINE void return_taken(uint16_t return_at, bool from_interrupt, uint64_t 
 }
 
 // Whether a RET from return_at, the pointer rising to return_at + 2, passes the area of
-// the innermost open frame: its return address at return_at - 1 or return_at (mod 100h,
-// which the 8-bit stack wraps at; a 16-bit stack only takes the long way more often).
-ZX_ALWAYS_INLINE bool passes_innermost(uint16_t return_at) {
-    return !frames.empty() && ((frames.back().return_at + 1u - return_at) & 0xFFu) <= 1;
+// the open frame f: its return address at return_at - 1 or return_at (mod 100h, which the
+// 8-bit stack wraps at; a 16-bit stack only takes the long way more often).
+ZX_ALWAYS_INLINE bool passes(const CallFrame& f, uint16_t return_at) {
+    return ((f.return_at + 1u - return_at) & 0xFFu) <= 1;
 }
 
 // The pending call's RET: one whole call of its function, from the caller's node.
@@ -380,7 +379,7 @@ void report_return_taken(bool from_interrupt, uint16_t cycles) {
     const uint16_t return_at = stack_above(stack_top(), 0xFFFEu);  // the pop went past it
     if (ZX_UNLIKELY(from_interrupt)) return return_taken(return_at, true, time);
     if (pending.open) {
-        if (ZX_UNLIKELY(pending.return_at != return_at || passes_innermost(return_at)))
+        if (ZX_UNLIKELY(pending.return_at != return_at || (!frames.empty() && passes(frames.back(), return_at))))
             return return_taken(return_at, false, time);
         pending.open = false;
         if (profile.on) count_pending_call(time);
@@ -389,7 +388,7 @@ void report_return_taken(bool from_interrupt, uint16_t cycles) {
     if (ZX_UNLIKELY(frames.empty())) return return_taken(return_at, false, time);
     const CallFrame& f = frames.back();
     if (ZX_UNLIKELY(f.return_at != return_at || f.interrupt >= 0)) return return_taken(return_at, false, time);
-    if (frames.size() > 1 && ZX_UNLIKELY(((frames[frames.size() - 2].return_at + 1u - return_at) & 0xFFu) <= 1))
+    if (frames.size() > 1 && ZX_UNLIKELY(passes(frames[frames.size() - 2], return_at)))
         return return_taken(return_at, false, time);
     close_innermost(time);
 }

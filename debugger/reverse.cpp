@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "core/debug_hooks.h"
@@ -178,18 +179,30 @@ struct DepthWatch : RunObserver {
     }
 };
 
-// Back to the latest position before now whose depth is at most (or below) the current one.
-ReverseStop reverse_by_depth(bool below, const char* reason) {
+// Searches the history back from now a stretch at a time: each stretch is run again from
+// its checkpoint up to where the later one began (`upper`), and scan(upper) looks at it.
+// The first stop scan gives ends the search; none in the whole history stops at its start.
+template <typename Scan>
+ReverseStop search_back(Scan scan) {
     if (!have_history()) return failure("no history to go back in");
     const uint64_t now = cpu_steps();
-    const uint64_t first = history_info().first;
-    if (now <= first) return stop_here("history");
+    if (now <= history_info().first) return stop_here("history");
     std::size_t i = checkpoint_before(now);
     uint64_t upper = now;
-    int64_t threshold = 0;
-    bool have_threshold = false;
     for (;;) {
         if (!history_restore_checkpoint(i)) return failure("the history could not reach that step");
+        if (std::optional<ReverseStop> stop = scan(upper)) return *stop;
+        if (i == 0) return seek_stop(history_checkpoint_steps(0), "history");
+        upper = history_checkpoint_steps(i);
+        --i;
+    }
+}
+
+// Back to the latest position before now whose depth is at most (or below) the current one.
+ReverseStop reverse_by_depth(bool below, const char* reason) {
+    int64_t threshold = 0;
+    bool have_threshold = false;
+    return search_back([&](uint64_t upper) -> std::optional<ReverseStop> {
         DepthWatch watch(upper);
         {
             ScanHooks none;
@@ -211,10 +224,8 @@ ReverseStop reverse_by_depth(bool below, const char* reason) {
             if (r->first > last) continue;
             if (below ? r->depth < threshold : r->depth <= threshold) return seek_stop(last, reason);
         }
-        if (i == 0) return seek_stop(history_checkpoint_steps(0), "history");
-        upper = history_checkpoint_steps(i);
-        --i;
-    }
+        return std::nullopt;
+    });
 }
 
 std::string json_text(const std::string& s) {
@@ -241,24 +252,15 @@ ReverseStop reverse_next() { return reverse_by_depth(false, "next"); }
 ReverseStop reverse_finish() { return reverse_by_depth(true, "finish"); }
 
 ReverseStop reverse_continue() {
-    if (!have_history()) return failure("no history to go back in");
-    const uint64_t now = cpu_steps();
-    const uint64_t first = history_info().first;
-    if (now <= first) return stop_here("history");
-    std::size_t i = checkpoint_before(now);
-    uint64_t upper = now;
-    for (;;) {
-        if (!history_restore_checkpoint(i)) return failure("the history could not reach that step");
+    return search_back([](uint64_t upper) -> std::optional<ReverseStop> {
         StopFinder finder(upper);
         {
             ScanHooks scan;
             history_run(upper, &finder);
         }
         if (finder.found) return seek_stop(finder.at_steps, "breakpoint", finder.breakpoint);
-        if (i == 0) return seek_stop(history_checkpoint_steps(0), "history");
-        upper = history_checkpoint_steps(i);
-        --i;
-    }
+        return std::nullopt;
+    });
 }
 
 ReverseStop goto_steps(uint64_t steps) {

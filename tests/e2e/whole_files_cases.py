@@ -7,7 +7,6 @@ for byte after the failure.
 
 Usage: whole_files_cases.py BUILD_DIR
 """
-import contextlib
 import os
 import signal
 import subprocess
@@ -19,6 +18,7 @@ import wave
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from case_runner import collector, run_cases  # noqa: E402
 import console_programs as cp  # noqa: E402
+from disk_files import full_disk as mounted_full_disk, leftovers, read, write  # noqa: E402
 
 BUILD = sys.argv[1] if len(sys.argv) > 1 else "build"
 HEADLESS = os.path.abspath(os.path.join(BUILD, "headless", "zentrix-headless"))
@@ -33,43 +33,9 @@ def run(program, args, cwd, timeout=60):
     return subprocess.run([program] + args, cwd=cwd, capture_output=True, text=True, timeout=timeout)
 
 
-def write(folder, name, data):
-    path = os.path.join(folder, name)
-    with open(path, "wb" if isinstance(data, bytes) else "w") as f:
-        f.write(data)
-    return path
-
-
-def read(folder, name):
-    with open(os.path.join(folder, name), "rb") as f:
-        return f.read()
-
-
-def leftovers(folder):
-    """Temporary files a writer left behind."""
-    return [n for n in os.listdir(folder) if n.endswith(".tmp")]
-
-
-@contextlib.contextmanager
 def full_disk(folder, old_files):
-    """A 256 KB tmpfs at folder/disk holding old_files (name -> bytes), the rest of it
-    taken by a filler, so that a new file can be created there but not written. Yields
-    None where no tmpfs can be mounted."""
-    disk = os.path.join(folder, "disk")
-    os.mkdir(disk)
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk], capture_output=True).returncode:
-        print("skip: no tmpfs can be mounted here (needs root); the full-disk checks are left out")
-        yield None
-        return
-    try:
-        for name, data in old_files.items():
-            write(disk, name, data)
-        with contextlib.suppress(OSError), open(os.path.join(disk, "filler"), "wb", buffering=0) as f:
-            for _ in range(256):
-                f.write(b"f" * 4096)
-        yield disk
-    finally:
-        subprocess.run(["umount", disk], check=True)
+    """A 256 KB full disk at folder/disk holding old_files (disk_files.full_disk)."""
+    return mounted_full_disk(os.path.join(folder, "disk"), old_files, 256)
 
 
 def tone_program(folder):

@@ -7,7 +7,6 @@ save on a disk with room replaces the old file (the rename over it).
 
 Usage: wine_whole_files_cases.py BUILD_WIN WORKDIR   (DISPLAY, WINEPREFIX and sound set up)
 """
-import contextlib
 import os
 import subprocess
 import sys
@@ -15,46 +14,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import console_programs as cp  # noqa: E402
+from disk_files import full_disk, leftovers as temporaries, read, write  # noqa: E402
 from wine_app import App, check, find_windows, finish, geometry, wait_until, xdotool  # noqa: E402
 
 BUILD_WIN, WORK = sys.argv[1], sys.argv[2]
 EXE = os.path.join(BUILD_WIN, "zentrix.exe")
 HEADLESS = os.path.join(BUILD_WIN, "headless", "zentrix-headless.exe")
 ASM = os.path.join(BUILD_WIN, "asm", "zentrix-asm.exe")
-
-
-def write(folder, name, data):
-    with open(os.path.join(folder, name), "wb" if isinstance(data, bytes) else "w") as f:
-        f.write(data)
-
-
-def read(folder, name):
-    with open(os.path.join(folder, name), "rb") as f:
-        return f.read()
-
-
-def temporaries(folder):
-    return [n for n in os.listdir(folder) if n.endswith(".tmp")]
-
-
-@contextlib.contextmanager
-def full_disk(name, files):
-    """A 512 KB tmpfs holding files (name -> bytes), the rest of it taken by a filler;
-    None where no tmpfs can be mounted."""
-    disk = os.path.join(WORK, name)
-    os.mkdir(disk)
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", disk], capture_output=True).returncode:
-        yield None
-        return
-    try:
-        for n, data in files.items():
-            write(disk, n, data)
-        with contextlib.suppress(OSError), open(os.path.join(disk, "filler"), "wb", buffering=0) as f:
-            for _ in range(512):
-                f.write(b"f" * 4096)
-        yield disk
-    finally:
-        subprocess.run(["umount", disk], check=True)
 
 
 def wine(program, args, cwd):
@@ -66,10 +32,8 @@ def programs_case():
     old = {"old.zxs": b"OLD STATE", "old.pcx": b"OLD PICTURE", "old.wav": b"OLD WAVE", "old.log": b"OLD LOG",
            "old.vram": b"OLD VRAM", "old.bin": b"OLD IMAGE", "old.lst": b"OLD LISTING",
            "tone.bin": cp.sound_program(), "tone.cmc": b"rd tone.bin,1000\n", "p.asm": b" ORG 1020h\n DS 8000h, 1\n"}
-    with full_disk("programs", old) as disk:
-        if disk is None:
-            print("skip: no tmpfs can be mounted here (needs root); the full-disk checks are left out")
-        else:
+    with full_disk(os.path.join(WORK, "programs"), old, 512) as disk:
+        if disk is not None:
             for option, argument, name in (("--save-state", "old", "old.zxs"), ("--pcx", "old.pcx", "old.pcx"),
                                            ("--wav", "old.wav", "old.wav"), ("--trace", "old.log", "old.log"),
                                            ("--dump-vram", "old.vram", "old.vram")):
@@ -135,7 +99,7 @@ def main_window_case():
     old = {"prog.bin": cp.input_program(), "prog.cmc": b"rd prog.bin,1000\n", "zentrix.ini": ini.encode(),
            "S0000000.PCX": b"OLD SNAPSHOT", "shot.pcx": b"OLD PICTURE", "one.zxs": b"OLD STATE",
            "disasm.txt": b"OLD LISTING"}
-    with full_disk("window", old) as disk:
+    with full_disk(os.path.join(WORK, "window"), old, 512) as disk:
         if disk is None:
             return
         app = App(EXE, disk, ["prog.cmc"], log_path=os.path.join(WORK, "window.log"))

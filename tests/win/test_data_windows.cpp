@@ -31,6 +31,7 @@
 #include "platform/win32/resource.h"
 #include "app/settings.h"
 #include "tests/win/list_pixels.h"
+#include "tests/win/list_view.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ std::string list_box_line(HWND window, int id, int line) {
 }
 int list_box_count(HWND window, int id) { return static_cast<int>(SendDlgItemMessageA(window, id, LB_GETCOUNT, 0, 0)); }
 
-std::string list_view_text(HWND window, int id, int row, int column = 0) {
-    char text[256] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendDlgItemMessageA(window, id, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-int list_view_count(HWND window, int id) { return static_cast<int>(SendDlgItemMessageA(window, id, LVM_GETITEMCOUNT, 0, 0)); }
 
 std::string item_text(HWND window, int id) {
     char text[256] = {};

@@ -24,19 +24,10 @@
 #include "platform/win32/debug_windows/debug_windows.h"
 #include "platform/win32/main_window.h"
 #include "platform/win32/resource.h"
+#include "tests/win/list_view.h"
 
 namespace {
 
-std::string cell(HWND window, int id, int row, int column) {
-    char text[256] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendDlgItemMessageA(window, id, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
-int rows(HWND window, int id) { return static_cast<int>(SendDlgItemMessageA(window, id, LVM_GETITEMCOUNT, 0, 0)); }
 
 void notify(HWND window, int id, UINT code, int item, int column = 0) {
     NMLISTVIEW n{};
@@ -105,12 +96,12 @@ TEST_F(ProgramWindowsTest, CallStackInnermostFirstAndADoubleClickShowsTheFunctio
     EXPECT_TRUE(following(FOLLOW_CALL_STACK)) << "calls are followed while the window is open";
     steps(10);  // into inner's loop
     refresh_debug_windows();
-    ASSERT_EQ(rows(call_stack_window, IDC_CALLS_LIST), 2);
-    EXPECT_EQ(cell(call_stack_window, IDC_CALLS_LIST, 0, 0), "1100h");
-    EXPECT_EQ(cell(call_stack_window, IDC_CALLS_LIST, 0, 1), "inner");
-    EXPECT_EQ(cell(call_stack_window, IDC_CALLS_LIST, 0, 2), "1031h");
-    EXPECT_EQ(cell(call_stack_window, IDC_CALLS_LIST, 1, 1), "outer");
-    EXPECT_EQ(cell(call_stack_window, IDC_CALLS_LIST, 1, 2), "1023h");
+    ASSERT_EQ(list_view_count(call_stack_window, IDC_CALLS_LIST), 2);
+    EXPECT_EQ(list_view_text(call_stack_window, IDC_CALLS_LIST, 0, 0), "1100h");
+    EXPECT_EQ(list_view_text(call_stack_window, IDC_CALLS_LIST, 0, 1), "inner");
+    EXPECT_EQ(list_view_text(call_stack_window, IDC_CALLS_LIST, 0, 2), "1031h");
+    EXPECT_EQ(list_view_text(call_stack_window, IDC_CALLS_LIST, 1, 1), "outer");
+    EXPECT_EQ(list_view_text(call_stack_window, IDC_CALLS_LIST, 1, 2), "1023h");
     // The disassembly window open (hidden: wine waits for a window manager whenever a
     // shown window goes away) shows the function of the frame double-clicked.
     debug_windows[WIN_DISASM] = create_disasm_window();
@@ -136,22 +127,22 @@ TEST_F(ProgramWindowsTest, ProfilerStartStopResetAndSortByColumn) {
     steps(40);
     refresh_debug_windows();
     // By inclusive cycles: [top] holds everything, then outer, then inner.
-    ASSERT_GE(rows(profiler_window, IDC_PROFILE_LIST), 3);
-    EXPECT_EQ(cell(profiler_window, IDC_PROFILE_LIST, 0, 0), "[top]");
-    EXPECT_EQ(cell(profiler_window, IDC_PROFILE_LIST, 1, 0), "outer");
-    EXPECT_EQ(cell(profiler_window, IDC_PROFILE_LIST, 1, 1), "1030h");
-    EXPECT_EQ(cell(profiler_window, IDC_PROFILE_LIST, 1, 2), "1");
-    EXPECT_EQ(cell(profiler_window, IDC_PROFILE_LIST, 2, 0), "inner");
+    ASSERT_GE(list_view_count(profiler_window, IDC_PROFILE_LIST), 3);
+    EXPECT_EQ(list_view_text(profiler_window, IDC_PROFILE_LIST, 0, 0), "[top]");
+    EXPECT_EQ(list_view_text(profiler_window, IDC_PROFILE_LIST, 1, 0), "outer");
+    EXPECT_EQ(list_view_text(profiler_window, IDC_PROFILE_LIST, 1, 1), "1030h");
+    EXPECT_EQ(list_view_text(profiler_window, IDC_PROFILE_LIST, 1, 2), "1");
+    EXPECT_EQ(list_view_text(profiler_window, IDC_PROFILE_LIST, 2, 0), "inner");
     // A click on Exclusive sorts by it: inner, which loops, leads.
     notify(profiler_window, IDC_PROFILE_LIST, LVN_COLUMNCLICK, -1, 3);
-    EXPECT_EQ(cell(profiler_window, IDC_PROFILE_LIST, 0, 0), "inner");
+    EXPECT_EQ(list_view_text(profiler_window, IDC_PROFILE_LIST, 0, 0), "inner");
     // Again: the least first.
     notify(profiler_window, IDC_PROFILE_LIST, LVN_COLUMNCLICK, -1, 3);
-    EXPECT_NE(cell(profiler_window, IDC_PROFILE_LIST, 0, 0), "inner");
+    EXPECT_NE(list_view_text(profiler_window, IDC_PROFILE_LIST, 0, 0), "inner");
     SendMessageA(profiler_window, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_START, BN_CLICKED), 0);
     EXPECT_FALSE(profiling());
     SendMessageA(profiler_window, WM_COMMAND, MAKEWPARAM(IDC_PROFILE_RESET, BN_CLICKED), 0);
-    EXPECT_EQ(rows(profiler_window, IDC_PROFILE_LIST), 0);
+    EXPECT_EQ(list_view_count(profiler_window, IDC_PROFILE_LIST), 0);
 }
 
 TEST_F(ProgramWindowsTest, EveryProfilerColumnShowsWithItsTitleAtTheOpeningSize) {
